@@ -1,0 +1,31 @@
+// The steps of one frame, in the order the frame loop runs them.
+#ifndef EARTHGUARD_FRAME_H
+#define EARTHGUARD_FRAME_H
+
+void readinput();
+void checkgame();
+void draw();
+void showinfo();
+void checkhit();
+void levelup();
+void levelupRest();
+
+// Copies the whole back buffer to the screen at the vertical retrace.
+void showbuffer();
+
+// One pass of the frame loop: every step above, in order, then the present.
+void frame();
+
+// Pauses of the game, in milliseconds.
+constexpr unsigned int BANNER_PAUSE = 2000;
+constexpr unsigned int LOSS_PAUSE = 6500;
+constexpr unsigned int WIN_PAUSE = 10000;
+
+// Level banners are written here, white on the picture.
+constexpr int BANNER_X = 275;
+constexpr int BANNER_RISE = 50;  // above the window's middle row
+
+// Writes a line of white text into the back buffer.
+void writetext(const char *text, int x, int y);
+
+#endif

@@ -1,0 +1,35 @@
+#include "platform.h"
+
+namespace {
+
+void libraryrest(unsigned int ms) { rest(ms); }
+
+void libraryvsync() { vsync(); }
+
+int libraryplaysample(const SAMPLE *spl, int vol, int pan, int freq, int loop)
+{
+    return play_sample(spl, vol, pan, freq, loop);
+}
+
+int libraryplaymidi(MIDI *midi, int loop) { return play_midi(midi, loop); }
+
+void librarystopmidi() { stop_midi(); }
+
+} // namespace
+
+time_t (*gameclock)(time_t *) = time;
+void (*gamerest)(unsigned int) = libraryrest;
+void (*waitretrace)() = libraryvsync;
+int (*gameplaysample)(const SAMPLE *, int, int, int, int) = libraryplaysample;
+int (*gameplaymidi)(MIDI *, int) = libraryplaymidi;
+void (*gamestopmidi)() = librarystopmidi;
+
+void useplatformcalls()
+{
+    gameclock = time;
+    gamerest = libraryrest;
+    waitretrace = libraryvsync;
+    gameplaysample = libraryplaysample;
+    gameplaymidi = libraryplaymidi;
+    gamestopmidi = librarystopmidi;
+}

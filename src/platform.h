@@ -1,0 +1,21 @@
+// The few calls that reach the clock, the pauses, the retrace and the sound
+// device go through these pointers. The game uses the library's own calls;
+// tests swap in recorders so they can fix the clock and see every pause and
+// sound without waiting for them.
+#ifndef EARTHGUARD_PLATFORM_H
+#define EARTHGUARD_PLATFORM_H
+
+#include <allegro.h>
+#include <ctime>
+
+extern time_t (*gameclock)(time_t *);
+extern void (*gamerest)(unsigned int ms);
+extern void (*waitretrace)();
+extern int (*gameplaysample)(const SAMPLE *spl, int vol, int pan, int freq, int loop);
+extern int (*gameplaymidi)(MIDI *midi, int loop);
+extern void (*gamestopmidi)();
+
+// Puts back the library's own calls.
+void useplatformcalls();
+
+#endif

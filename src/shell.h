@@ -1,0 +1,19 @@
+// Start-up, title screen and shutdown.
+#ifndef EARTHGUARD_SHELL_H
+#define EARTHGUARD_SHELL_H
+
+constexpr int WINDOW_W = 640;
+constexpr int WINDOW_H = 592;
+constexpr int FALLBACK_DEPTH = 32;
+
+// Library, window, timer, keyboard, mouse and sound; ends the process
+// with status -1 when the library or the window cannot be started.
+void init();
+
+// The title image into the back buffer, while the title screen is up.
+void instructions();
+
+// Empties the key buffer and releases the assets.
+void deinit();
+
+#endif
