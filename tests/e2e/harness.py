@@ -1,0 +1,140 @@
+"""Running the real game in a real window: a private Xvfb per test, key
+presses through xdotool, screenshots of the window."""
+
+import io
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+from PIL import Image, ImageChops
+
+WINDOW = (640, 592)
+BUILD_DIR = os.environ.get("EARTHGUARD_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+
+
+def wait_until(predicate, timeout, interval=0.05):
+    """Polls predicate until it returns something true or timeout runs out."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = predicate()
+        if result or time.monotonic() > deadline:
+            return result
+        time.sleep(interval)
+
+
+class Display:
+    """A private X server at 24 bits, with no window manager, so the game's
+    window opens at (0, 0)."""
+
+    def __init__(self):
+        read_fd, write_fd = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            self.server.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number
+
+    def env(self, **extra):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.name
+        env.update(extra)
+        return env
+
+    def screenshot(self):
+        """The top-left 640 x 592 of the screen, where the window sits."""
+        xwd = subprocess.run(["xwd", "-root", "-silent", "-display", self.name],
+                             check=True, capture_output=True).stdout
+        png = subprocess.run(["convert", "xwd:-", "png:-"], input=xwd,
+                             check=True, capture_output=True).stdout
+        return Image.open(io.BytesIO(png)).convert("RGB").crop((0, 0) + WINDOW)
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool"] + list(args), env=self.env(), check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def hold(self, keyname, seconds=0.15):
+        """Holds a key long enough for a once-per-frame poll to see it."""
+        self.xdotool("keydown", keyname)
+        time.sleep(seconds)
+        self.xdotool("keyup", keyname)
+
+    def close(self):
+        self.server.terminate()
+        try:
+            self.server.wait(5)
+        except subprocess.TimeoutExpired:
+            self.server.kill()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+# ALSA's default device routed nowhere, so tests never depend on a sound card.
+SILENT_ALSA = 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n'
+
+
+def silent_alsa_env(folder):
+    path = os.path.join(folder, "silent-alsa.conf")
+    with open(path, "w") as f:
+        f.write(SILENT_ALSA)
+    return {"ALSA_CONFIG_PATH": "/usr/share/alsa/alsa.conf:" + path}
+
+
+class Game:
+    """The game binary started from a data folder, with its output kept."""
+
+    def __init__(self, env, cwd=None, binary=None):
+        self.cwd = cwd or os.path.abspath(BUILD_DIR)
+        self.binary = binary or os.path.join(os.path.abspath(BUILD_DIR), "earthguard")
+        self.output = tempfile.TemporaryFile()
+        self.process = subprocess.Popen([self.binary], cwd=self.cwd, env=env, stdin=subprocess.DEVNULL,
+                                        stdout=self.output, stderr=subprocess.STDOUT)
+
+    def wait(self, timeout):
+        return self.process.wait(timeout)
+
+    def text(self):
+        if self.output.closed:
+            return self.last_text
+        self.output.seek(0)
+        return self.output.read().decode(errors="replace")
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.last_text = self.text()
+        self.output.close()
+
+
+def copy_data_folder(target):
+    """A copy of the game and its assets, to break one file safely."""
+    build = os.path.abspath(BUILD_DIR)
+    shutil.copy2(os.path.join(build, "earthguard"), target)
+    for folder in ("images", "sounds"):
+        shutil.copytree(os.path.join(build, folder), os.path.join(target, folder))
+    cfg = os.path.join(build, "allegro.cfg")
+    if os.path.exists(cfg):
+        shutil.copy2(cfg, target)
+    return target
+
+
+def pcx_image(relative):
+    return Image.open(os.path.join(os.path.abspath(BUILD_DIR), relative)).convert("RGB")
+
+
+def differing_pixels(a, b):
+    """How many pixels of two same-sized RGB images differ in any channel."""
+    r, g, b_ = ImageChops.difference(a, b).split()
+    changed = ImageChops.lighter(ImageChops.lighter(r, g), b_).point(lambda v: 255 if v else 0)
+    return changed.histogram()[255]

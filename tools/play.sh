@@ -1,0 +1,9 @@
+#!/bin/sh
+# Installs what is missing, builds the game and starts it.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/tools/install-deps.sh" play
+cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$top/build" --target earthguard -j "$(nproc)"
+cd "$top/build"
+exec ./earthguard
