@@ -1,0 +1,1 @@
+# Installation layout of the game, its data and its desktop integration.
