@@ -1,0 +1,1 @@
+"""Asset generator for Earthguard: every picture, sound and tune is made here from code."""

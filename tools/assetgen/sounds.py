@@ -1,0 +1,265 @@
+"""Sound effects, synthesised with numpy and written as 16-bit mono PCM WAV."""
+import os
+import struct
+import wave
+
+import numpy as np
+
+RATE = 22050
+PEAK = 10 ** (-1.5 / 20)      # -1.5 dBFS
+
+
+def t_axis(dur):
+    return np.arange(int(dur * RATE)) / RATE
+
+
+def env_ad(n, attack, decay_tau):
+    """Linear attack (s) then exponential decay (time constant, s)."""
+    t = np.arange(n) / RATE
+    a = np.clip(t / max(attack, 1e-4), 0, 1)
+    return a * np.exp(-np.maximum(t - attack, 0) / decay_tau)
+
+
+def sweep(f0, f1, dur, curve=2.0):
+    """Phase of a tone gliding from f0 to f1 (exponential-ish)."""
+    t = t_axis(dur)
+    u = t / dur
+    f = f1 + (f0 - f1) * (1 - u) ** curve
+    return 2 * np.pi * np.cumsum(f) / RATE
+
+
+def noise(n, seed):
+    return np.random.RandomState(seed).uniform(-1, 1, n)
+
+
+def lowpass(x, cutoff):
+    """One-pole low-pass; cutoff may be a per-sample array."""
+    cutoff = np.broadcast_to(np.asarray(cutoff, dtype=np.float64), x.shape)
+    a = 1 - np.exp(-2 * np.pi * cutoff / RATE)
+    y = np.empty_like(x)
+    acc = 0.0
+    for i in range(len(x)):
+        acc += a[i] * (x[i] - acc)
+        y[i] = acc
+    return y
+
+
+def bandpass(x, lo, hi):
+    return lowpass(x, hi) - lowpass(x, lo)
+
+
+def tone(freq, dur, partials=((1, 1.0),), decay=0.4, attack=0.005, detune=0.0):
+    t = t_axis(dur)
+    out = np.zeros_like(t)
+    for mult, amp in partials:
+        out += amp * np.sin(2 * np.pi * freq * mult * (1 + detune) * t)
+    return out * env_ad(len(t), attack, decay)
+
+
+def bell(freq, dur, decay=0.35):
+    return tone(freq, dur, ((1, 1.0), (2.0, 0.45), (3.01, 0.22), (4.2, 0.12), (5.4, 0.06)), decay, 0.002)
+
+
+def brass(freq, dur, bright=1.0, seed=0):
+    """Sawtooth-ish brass note with a swelling filter."""
+    t = t_axis(dur)
+    vib = 1 + 0.004 * np.sin(2 * np.pi * 5.5 * t) * np.clip(t / 0.25, 0, 1)
+    ph = 2 * np.pi * np.cumsum(freq * vib) / RATE
+    out = np.zeros_like(t)
+    for k in range(1, 12):
+        out += np.sin(k * ph) / k * (bright ** (k - 1))
+    a = np.clip(t / 0.04, 0, 1)
+    r = np.clip((dur - t) / 0.08, 0, 1)
+    return out * a * r * (0.85 + 0.15 * np.exp(-t / 0.1))
+
+
+def place(buf, snd, at):
+    i = int(at * RATE)
+    j = min(len(buf), i + len(snd))
+    buf[i:j] += snd[:j - i]
+    return buf
+
+
+def finish(x, fade_in=0.004, fade_out=0.02):
+    """Remove DC, fade both ends to silence and normalise the peak."""
+    x = np.asarray(x, dtype=np.float64)
+    x = x - np.mean(x)
+    n = len(x)
+    fi = max(2, int(fade_in * RATE))
+    fo = max(2, int(fade_out * RATE))
+    x[:fi] *= np.linspace(0, 1, fi) ** 2
+    x[n - fo:] *= np.linspace(1, 0, fo) ** 2
+    peak = np.max(np.abs(x))
+    if peak > 0:
+        x = x * (PEAK / peak)
+    return x
+
+
+def write_wav(path, x):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    pcm = np.round(np.clip(x, -1, 1) * 32767).astype("<i2")
+    pcm[0] = 0
+    pcm[-1] = 0
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(pcm.tobytes())
+
+
+# --- the effects -------------------------------------------------------------------
+
+def shot():
+    dur = 0.22
+    n = int(dur * RATE)
+    body = np.sin(sweep(1250, 180, dur, 2.5)) * env_ad(n, 0.003, 0.07)
+    sub = np.sin(sweep(420, 90, dur, 1.5)) * env_ad(n, 0.002, 0.05) * 0.5
+    click = lowpass(noise(n, 1), 4000) * env_ad(n, 0.001, 0.008) * 0.8
+    return finish(body + sub + click)
+
+
+def fastshot():
+    dur = 0.16
+    n = int(dur * RATE)
+    ph = sweep(3200, 700, dur, 3.0)
+    sq = np.tanh(3 * np.sin(ph)) * 0.6 + np.sin(2 * ph + np.sin(ph)) * 0.4
+    body = sq * env_ad(n, 0.002, 0.045)
+    zap = np.sin(sweep(5200, 1800, dur, 2.0)) * env_ad(n, 0.001, 0.02) * 0.5
+    return finish(body + zap)
+
+
+def fall():
+    dur = 1.7
+    n = int(dur * RATE)
+    t = t_axis(dur)
+    u = t / dur
+    nz = noise(n, 3)
+    centre = 2600 * (1 - u) ** 1.5 + 250
+    wh = bandpass(nz, centre * 0.6, centre * 1.4)
+    swell = np.sin(np.pi * np.clip(u, 0, 1)) ** 1.5 * (0.6 + 0.4 * u)
+    whistle = np.sin(sweep(1900, 420, dur, 1.3)) * 0.12 * swell
+    rumble = lowpass(noise(n, 4), 90) * 3.0 * u ** 2
+    return finish((wh * 2.2 + whistle) * swell + rumble * swell, fade_out=0.1)
+
+
+def explosion(seed, dur, boom_f, crackle, tau):
+    n = int(dur * RATE)
+    t = t_axis(dur)
+    nz = noise(n, seed)
+    cut = 150 + 4500 * np.exp(-t / (tau * 0.35))
+    body = lowpass(nz, cut) * env_ad(n, 0.004, tau)
+    boom = np.sin(sweep(boom_f, boom_f * 0.35, dur, 1.2)) * env_ad(n, 0.003, tau * 0.6) * 0.9
+    rng = np.random.RandomState(seed + 1)
+    crk = np.zeros(n)
+    for _ in range(int(crackle)):
+        i = rng.randint(0, int(n * 0.7))
+        L = rng.randint(30, 200)
+        crk[i:i + L] += rng.uniform(-1, 1) * np.exp(-np.arange(min(L, n - i)) / 25.0)
+    crk *= env_ad(n, 0.01, tau * 1.2) * 0.7
+    return finish(np.tanh(1.6 * (body * 2.0 + boom + crk)), fade_out=0.08)
+
+
+def hit(seed, freq):
+    dur = 0.25
+    n = int(dur * RATE)
+    knock = np.sin(sweep(freq, freq * 0.45, dur, 1.0)) * env_ad(n, 0.001, 0.05)
+    grit = bandpass(noise(n, seed), 400, 3000) * env_ad(n, 0.001, 0.025)
+    return finish(knock + grit * 0.7)
+
+
+def chime(notes, step, decay, voice, tail=0.4):
+    dur = step * len(notes) + tail
+    buf = np.zeros(int(dur * RATE))
+    for i, f in enumerate(notes):
+        place(buf, voice(f, dur - i * step, decay), i * step)
+    return finish(buf, fade_out=0.05)
+
+
+def midi_hz(m):
+    return 440.0 * 2 ** ((m - 69) / 12.0)
+
+
+def green():
+    # warm rising major arpeggio: life returns
+    return chime([midi_hz(m) for m in (72, 76, 79, 84)], 0.07, 0.3, bell, 0.45)
+
+
+def yellow():
+    # bright electric trill climbing fast
+    def zap(f, d, decay):
+        t = t_axis(d)
+        return np.tanh(2.5 * np.sin(2 * np.pi * f * t)) * env_ad(len(t), 0.002, decay) * 0.6
+    notes = [midi_hz(m) for m in (84, 88, 91, 96, 91, 96, 100)]
+    return chime(notes, 0.045, 0.08, zap, 0.25)
+
+
+def pink():
+    # gliding two-voice whoop with a sparkle on top: speed up
+    dur = 0.55
+    n = int(dur * RATE)
+    a = np.sin(sweep(500, 1500, dur, 0.5)) * env_ad(n, 0.01, 0.2)
+    b = np.sin(sweep(750, 2250, dur, 0.5)) * env_ad(n, 0.01, 0.18) * 0.5
+    buf = a + b
+    place(buf, bell(midi_hz(93), 0.3, 0.12) * 0.6, 0.22)
+    place(buf, bell(midi_hz(100), 0.25, 0.1) * 0.5, 0.3)
+    return finish(buf, fade_out=0.05)
+
+
+def fanfare(seq, total, bright=0.85):
+    buf = np.zeros(int(total * RATE))
+    for start, dur, notes, vol in seq:
+        for m in notes:
+            place(buf, brass(midi_hz(m), dur, bright) * vol, start)
+    return buf
+
+
+def praise():
+    seq = [(0.00, 0.16, (67,), 0.8), (0.18, 0.16, (67,), 0.8), (0.36, 0.16, (67,), 0.8),
+           (0.54, 0.5, (72, 64), 1.0), (1.08, 0.22, (70, 65), 0.9), (1.32, 0.22, (72, 67), 0.9),
+           (1.56, 1.0, (76, 72, 67, 60), 1.0)]
+    buf = fanfare(seq, 2.75)
+    for i, m in enumerate((84, 88, 91, 96)):
+        place(buf, bell(midi_hz(m), 1.0, 0.4) * 0.25, 1.56 + i * 0.06)
+    return finish(buf, fade_out=0.15)
+
+
+def end():
+    seq = [(0.0, 0.38, (67, 62), 0.9), (0.4, 0.38, (65, 61), 0.9), (0.8, 0.38, (64, 60), 0.9),
+           (1.2, 1.2, (63, 58, 51), 1.0)]
+    buf = fanfare(seq, 2.6, bright=0.7)
+    t = t_axis(2.6)
+    rumble = lowpass(noise(len(t), 9), 120) * 4 * np.exp(-np.abs(t - 1.3) / 0.6)
+    return finish(buf + rumble * 0.5, fade_out=0.3)
+
+
+def levelup():
+    notes = (60, 64, 67, 72, 76, 79)
+    seq = [(i * 0.09, 0.12, (m,), 0.7) for i, m in enumerate(notes)]
+    seq.append((0.6, 0.7, (84, 79, 76), 1.0))
+    buf = fanfare(seq, 1.45, bright=0.8)
+    for i, m in enumerate(notes):
+        place(buf, bell(midi_hz(m + 12), 0.5, 0.15) * 0.3, i * 0.09)
+    return finish(buf, fade_out=0.12)
+
+
+SOUNDS = {
+    "gun/shot.wav": shot,
+    "gun/fastshot.wav": fastshot,
+    "asteroids/fall.wav": fall,
+    "explosion/explode1.wav": lambda: explosion(11, 1.1, 110, 40, 0.25),
+    "explosion/explode2.wav": lambda: explosion(22, 1.35, 70, 70, 0.38),
+    "explosion/explode3.wav": lambda: explosion(33, 0.8, 160, 20, 0.15),
+    "explosion/hit1.wav": lambda: hit(44, 300),
+    "explosion/hit2.wav": lambda: hit(55, 520),
+    "health/green.wav": green,
+    "health/yellow.wav": yellow,
+    "health/pink.wav": pink,
+    "won/praise.wav": praise,
+    "over/end.wav": end,
+    "levelup/levelup.wav": levelup,
+}
+
+
+def build(out_dir):
+    for rel, fn in SOUNDS.items():
+        write_wav(os.path.join(out_dir, "sounds", rel), fn())
