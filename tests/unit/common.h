@@ -51,6 +51,14 @@ inline void resetwithstandins()
     }
 }
 
+// Base of the fixtures: a reset game with stand-ins before each test, and
+// the process-start state put back after it for whatever runs next.
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetwithstandins(); }
+    void TearDown() override { resetgame(); }
+};
+
 // Reference of the generator's use with the fixed clock: a reseed reads the
 // clock, draws one number and seeds with their sum; a spawn reseeds, then
 // draws x in 0..599 and y in -999..0.

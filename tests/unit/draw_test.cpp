@@ -9,7 +9,7 @@
 
 namespace {
 
-class Draw : public ::testing::Test {
+class Draw : public GameTest {
 protected:
     void SetUp() override
     {

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int AWAY = 2000; // a bullet slot parked where nothing is
 
-class Hits : public ::testing::Test {
+class Hits : public GameTest {
 protected:
     void SetUp() override
     {

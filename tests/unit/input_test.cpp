@@ -9,7 +9,7 @@
 
 namespace {
 
-class Input : public ::testing::Test {
+class Input : public GameTest {
 protected:
     void SetUp() override { resetwithstandins(); }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-class StartUp : public ::testing::Test {
+class StartUp : public GameTest {
 protected:
     void SetUp() override
     {
@@ -158,7 +158,7 @@ struct inplay {
     int pickups;
 };
 
-class InPlay : public ::testing::TestWithParam<inplay> {
+class InPlay : public GameTest, public ::testing::WithParamInterface<inplay> {
 protected:
     void SetUp() override
     {
