@@ -50,7 +50,12 @@ def opaque(rgb_img):
 
 def save_pcx(img, path):
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    img.convert("RGB").save(path, format="PCX")
+    img = img.convert("RGB")
+    img.save(path, format="PCX")
+    # the PCX encoder has mangled some odd widths before: read the file back to be sure
+    with Image.open(path) as back:
+        if back.convert("RGB").tobytes() != img.tobytes():
+            raise RuntimeError("PCX round trip failed for " + path)
 
 
 def fbm(w, h, seed, octaves=5, base=4, persistence=0.5):

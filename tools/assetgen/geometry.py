@@ -23,7 +23,7 @@ MAX_ROTATE = 60
 SHIP_W, SHIP_H = 85, 100
 SHIP_CX, SHIP_CY = SHIP_W / 2.0, SHIP_H / 2.0     # rotate_sprite's pivot
 SHIP_BODY_R = 36                  # round body, centred on the pivot
-SHIP_TIP_R = 47                   # barrel tip, straight above the pivot
+SHIP_TIP_R = 49                   # barrel tip, straight above the pivot
 SHIP_BARREL_W = 7
 MUZZLE_DX, MUZZLE_DY = 41, -15
 
@@ -101,7 +101,7 @@ EXPLOSION_W, EXPLOSION_H = 40, 62   # drawn at (x, 490): ends right above the ba
 EXPLOSION_CX = 16
 
 PICKUP = 24
-FIRE_W, FIRE_H = 3, 14
+FIRE_W, FIRE_H = 4, 14
 
 WON_SIZE = (240, 150)
 WON_POS = (200, 200)

@@ -159,29 +159,20 @@ def make_ship_scaled(k):
 
 
 def make_fire():
-    # 3 x 14 energy bolt: white-hot head at the top, cooling to orange down the tail.
+    # 4 x 14 energy bolt: white-hot head at the top, cooling to orange down the tail.
     w, h = G.FIRE_W, G.FIRE_H
-    arr = np.zeros((h, w, 3), dtype=np.uint8)
-    mask = np.zeros((h, w), dtype=bool)
+    out = np.zeros((h, w, 4), dtype=np.float64)
     for y in range(h):
         t = 1.0 - y / (h - 1)
         core = gradient_map(np.array(0.35 + 0.65 * t), FIRE_STOPS)
         edge = gradient_map(np.array(0.15 + 0.6 * t), FIRE_STOPS)
-        arr[y, 1] = core
-        mask[y, 1] = True
+        out[y, 1:3, :3] = core
+        out[y, 1:3, 3] = 255
         if 1 <= y <= h - 3:
-            arr[y, 0] = edge
-            arr[y, 2] = edge
-            mask[y, 0] = mask[y, 2] = True
-    arr[0, 1] = (255, 255, 240)
-    out = np.full((h, w, 3), G.MAGIC_PINK, dtype=np.uint8)
-    out[mask] = arr[mask]
-    return opaque_keep_pink(out)
-
-
-def opaque_keep_pink(arr):
-    img = Image.fromarray(arr, "RGB")
-    return img
+            out[y, 0, :3] = out[y, 3, :3] = edge
+            out[y, 0, 3] = out[y, 3, 3] = 255
+    out[0, 1:3, :3] = (255, 255, 240)
+    return to_sprite(rgba_image(out))
 
 
 # --- asteroids --------------------------------------------------------------
@@ -390,7 +381,7 @@ def terrain(img, ground, seed, lights=True):
                 px = x0 + int(rng.randint(-9, 10))
                 py = y0 + int(rng.randint(-3, 4))
                 if 0 <= px < w and 0 <= py < h and py > ground[px] + 6:
-                    c = np.array([255, 220, 140]) if rng.rand() < 0.7 else np.array([200, 230, 255])
+                    c = np.array([255, 220, 140]) if rng.rand() < 0.7 else np.array([255, 245, 200])
                     img[py, px] = c * rng.uniform(0.6, 1.0)
     return img
 
