@@ -1,0 +1,16 @@
+// Linked into the sanitizer build's programs only: points LeakSanitizer at
+// the suppressions for the libraries' own leaks, so every run of such a
+// program (by ctest, by hand, from a copied data folder) uses them.
+#ifndef EARTHGUARD_LSAN_SUPPRESSIONS
+#error "EARTHGUARD_LSAN_SUPPRESSIONS must name the suppressions file"
+#endif
+
+extern "C" const char *__lsan_default_options()
+{
+    return "suppressions=" EARTHGUARD_LSAN_SUPPRESSIONS ":print_suppressions=0";
+}
+
+extern "C" const char *__ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
