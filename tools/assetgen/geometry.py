@@ -22,7 +22,7 @@ MAX_ROTATE = 60
 # on the barrel's axis (within ~1.3 px) just beyond the tip.
 SHIP_W, SHIP_H = 85, 100
 SHIP_CX, SHIP_CY = SHIP_W / 2.0, SHIP_H / 2.0     # rotate_sprite's pivot
-SHIP_BODY_R = 36                  # round body, centred on the pivot
+SHIP_BODY_R = 34                  # round body, centred on the pivot
 SHIP_TIP_R = 49                   # barrel tip, straight above the pivot
 SHIP_BARREL_W = 7
 MUZZLE_DX, MUZZLE_DY = 41, -15

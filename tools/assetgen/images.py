@@ -396,8 +396,31 @@ def make_background(seed=2024):
     moon = sphere_rgba((w, h), 86, 150, 14, (150, 150, 165), spec=0.1, rim=(50, 50, 80))
     a = moon[..., 3:4] / 255.0
     img = img * (1 - a) + moon[..., :3] * a
-    img = terrain(img, ground_array(), seed + 9)
+    ground = ground_array()
+    img = far_hills(img, ground, seed + 4)
+    img = terrain(img, ground, seed + 9)
     return opaque(from_float(img))
+
+
+def far_hills(img, ground, seed):
+    """Two bands of hazy hills on the horizon, behind the turret's ground."""
+    h, w = img.shape[:2]
+    yy = np.mgrid[0:h, 0:w][0].astype(np.float64)
+    xs = np.arange(w, dtype=np.float64)
+    rng = np.random.RandomState(seed)
+    for depth, (base, amp, col) in enumerate(((352, 26, (22, 30, 58)), (372, 16, (28, 44, 62)))):
+        ridge = np.full(w, float(base))
+        for k in range(1, 6):
+            ridge -= amp / k * (0.5 + 0.5 * np.sin(xs / w * math.pi * (k * 2 + 1) + rng.uniform(0, 6.3)))
+        ridge = np.minimum(ridge, ground)          # never in front of the near ground
+        m = yy >= ridge[None, :]
+        shade = np.clip((yy - ridge[None, :]) / 60.0, 0, 1)[..., None]
+        tone = np.asarray(col) * (1.0 - 0.4 * shade)
+        img = np.where(m[..., None], tone, img)
+        # soft haze line on each ridge
+        edge = (np.abs(yy - ridge[None, :]) < 1.0)[..., None]
+        img = np.where(edge, img + np.array([20, 30, 45]), img)
+    return img
 
 
 def make_instructions(pickups, ship, seed=7):
@@ -472,7 +495,7 @@ def make_instructions(pickups, ship, seed=7):
         y += 30
     # turret picture in the controls panel
     sp = Image.fromarray(sprite_rgba(ship))
-    pic.alpha_composite(sp, (528, 296))
+    pic.alpha_composite(sp, (535, 316))
 
     # pickups row
     y0 = 428
@@ -532,7 +555,7 @@ def make_gameover():
     cracks = (np.abs(tex - 0.5) < 0.025) & (dd < 1)
     earth[cracks, :3] = (255, 200, 80)
     pic.alpha_composite(rgba_image(earth))
-    glow_text(pic, (w // 2, 36), "GAME OVER", font("DejaVuSans-Bold.ttf", 30), (255, 235, 220),
+    glow_text(pic, (w // 2, 36), "GAME OVER", font("DejaVuSans-Bold.ttf", 26), (255, 235, 220),
               (255, 50, 20), 4, anchor="mm", stroke=1, stroke_fill=(90, 0, 0))
     ImageDraw.Draw(pic).text((w // 2, 66), "The population is gone", font=font("DejaVuSans.ttf", 13),
                              fill=(255, 190, 170), anchor="mm")
