@@ -364,7 +364,11 @@ INSTANTIATE_TEST_SUITE_P(
                       movecase{"KeypadAndArrowsDoNotMove", 260, 300, 2,
                                {KEY_1_PAD, KEY_2_PAD, KEY_UP, KEY_DOWN}, 3, 260, 300, 2},
                       movecase{"ClimbsBackOnTheLeftSlope", 100, 320, 2, {KEY_D}, 10, 120, 310, 2},
-                      movecase{"ClimbsBackOnTheRightSlope", 500, 320, 2, {KEY_A}, 10, 480, 310, 2}),
+                      movecase{"ClimbsBackOnTheRightSlope", 500, 320, 2, {KEY_A}, 10, 480, 310, 2},
+                      movecase{"RightClimbStopsAtTwoHundred", 198, 310, 2, {KEY_D}, 2, 202, 309, 2},
+                      movecase{"LeftClimbStopsAtThreeForty", 344, 310, 2, {KEY_A}, 2, 340, 309, 2},
+                      movecase{"LowTurretStaysLowGoingRightInTheMiddle", 200, 310, 2, {KEY_D}, 60, 320, 310, 2},
+                      movecase{"LowTurretStaysLowGoingLeftInTheMiddle", 340, 310, 2, {KEY_A}, 79, 182, 310, 2}),
     [](const ::testing::TestParamInfo<movecase> &info) { return std::string(info.param.name); });
 
 struct rotatecase {
