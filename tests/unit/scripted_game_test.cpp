@@ -238,3 +238,34 @@ TEST_F(PlayFrames, TwoHitsInOneFrameSkipTheThreshold)
 }
 
 } // namespace
+
+namespace {
+
+// The same start and first hit with the generated catalogue from the build.
+class RealCatalogue : public GameTest {};
+
+TEST_F(RealCatalogue, TitleEnterAndAHit)
+{
+    loadrealassets();
+    ASSERT_EQ(firstmissingasset(), nullptr);
+    startgame();
+    platformcalls.clear();
+    runframe({});
+    for (int y = 0; y < 592; y += 37) {
+        for (int x = 0; x < 640; x += 41) {
+            ASSERT_EQ(presentedpixel(x, y), getpixel(ins, x, y)) << x << ", " << y;
+        }
+    }
+    parkworld();
+    runframe({KEY_ENTER});
+    EXPECT_TRUE(textat(screen, "Earth's Population", 20, 567));
+    EXPECT_EQ(presentedpixel(639, 560), bargreen());
+
+    gameasteroids[0] = asteroid{ROCK_X, ROCK_Y + 19, FALLING};
+    platformcalls.clear();
+    runframe({KEY_SPACE});
+    EXPECT_EQ(cgame->score(), 1);
+    EXPECT_EQ(normalised(platformcalls), (calls{"sample sounds/gun/shot.wav", "sample explosion", "present"}));
+}
+
+} // namespace
