@@ -19,6 +19,7 @@ FREEPATS_DRUMS = frozenset([25, 26, 27] + list(range(31, 83)) + [84])
 KICK, SNARE, CLAP, HAT, PEDAL, OPEN_HAT, CRASH, RIDE = 36, 38, 39, 42, 44, 46, 49, 51
 TOM_LO, TOM_MID, TOM_HI, TAMB = 43, 47, 50, 54
 
+COUNTER = 9   # glockenspiel: the breakdown's counter line
 MINOR = [0, 2, 3, 5, 7, 8, 10]
 HARMONIC = [0, 2, 3, 5, 7, 8, 11]
 DORIAN = [0, 2, 3, 5, 7, 9, 10]
@@ -71,37 +72,77 @@ class Song:
 
     # sections --------------------------------------------------------------
     def section(self, bar):
-        """0: sparse opening, 1: full, 2: breakdown before the loop returns."""
-        phrase = (bar // 8) % 3
+        """0: theme, 1: theme answered, 2: breakdown that leads back to the top."""
+        phrase = bar // 8
         if self.bars <= 16:
-            return (0, 1)[bar // 8 % 2]
-        return phrase
+            return phrase % 2
+        return (0, 1, 2, 1)[phrase % 4] if self.bars > 24 else phrase % 3
+
+
+RHYTHMS = [   # one bar each: (16th offset, length in 16ths)
+    [(0, 3), (3, 3), (6, 2), (8, 4), (12, 4)],
+    [(0, 2), (2, 2), (4, 4), (8, 2), (10, 2), (12, 4)],
+    [(0, 4), (4, 2), (6, 2), (8, 6), (14, 2)],
+    [(0, 6), (6, 2), (8, 3), (11, 3), (14, 2)],
+    [(0, 2), (2, 2), (4, 2), (6, 2), (8, 4), (12, 2), (14, 2)],
+    [(0, 8), (8, 4), (12, 4)],
+]
+CADENCE = [(0, 4), (4, 4), (8, 8)]
+
+
+def nearest_chord_degree(cur, chord, rng, lo, hi):
+    best = []
+    for d in range(cur - 4, cur + 5):
+        if lo <= d <= hi and (d - chord) % 7 in (0, 2, 4):
+            best.append((abs(d - cur), rng.below(3), d))
+    return min(best)[2]
+
+
+def make_phrase(song, rng, first_bar, rhythm_a, rhythm_b, start=2):
+    """Eight bars of melody as (bar in phrase, 16th offset, length, scale degree).
+    Strong beats land on chord tones; the rest moves by step, with the odd leap."""
+    lo, hi = -3, 10
+    cur = start
+    notes = []
+    for b in range(8):
+        chord = song.chord(first_bar + b)
+        rhythm = CADENCE if b == 7 else (rhythm_a if b % 2 == 0 else rhythm_b)
+        for o, l in rhythm:
+            if b == 7 and o == 8:
+                d = nearest_chord_degree(cur, 0, rng, lo, hi)   # come home to the tonic
+            elif o % 8 == 0:
+                d = nearest_chord_degree(cur + rng.choice([-1, 0, 1, 2]), chord, rng, lo, hi)
+            else:
+                step = rng.choice([-1, 1, 1, -1, 2, -2, 1, -1, 3, -3])
+                if cur > 6:
+                    step = -abs(step)
+                elif cur < 0:
+                    step = abs(step)
+                d = max(lo, min(hi, cur + step))
+            notes.append((b, o, l, d))
+            cur = d
+    return notes
 
 
 def compose(song):
     rng = Rng(song.seed)
     inten = song.intensity
-    # a one-bar melodic motif: (16th offset, length in 16ths, scale step from the chord root)
-    rhythms = [
-        [(0, 3), (3, 3), (6, 2), (8, 4), (12, 4)],
-        [(0, 2), (2, 2), (4, 4), (8, 2), (10, 2), (12, 4)],
-        [(0, 4), (4, 2), (6, 2), (8, 6), (14, 2)],
-        [(0, 6), (6, 2), (8, 3), (11, 3), (14, 2)],
-    ]
-    motif_a = [(o, l, rng.choice([0, 2, 4, 1, 3, 5, 7, -1])) for o, l in rng.choice(rhythms)]
-    motif_b = [(o, l, rng.choice([0, 2, 4, 5, 6, 7, -2])) for o, l in rng.choice(rhythms)]
+    ra, rb = RHYTHMS[rng.below(len(RHYTHMS))], RHYTHMS[rng.below(len(RHYTHMS))]
+    theme = make_phrase(song, rng, 0, ra, rb)
+    # the answer keeps the first half and finds a new way home
+    answer = [n for n in theme if n[0] < 4] + [n for n in make_phrase(song, rng, 0, ra, rb, theme[-1][3]) if n[0] >= 4]
+    arp_shape = rng.choice([[0, 1, 2, 3, 2, 1], [0, 2, 1, 3], [0, 1, 2, 1], [3, 2, 1, 0, 1, 2]])
 
     for bar in range(song.bars):
         t0 = bar * BAR
         sec = song.section(bar)
-        last = bar == song.bars - 1
-        pad = song.chord_tones(bar, 48)
+        chord = song.chord(bar)
         # pad: whole-bar chord, quieter in the breakdown
-        for k in pad:
+        for k in song.chord_tones(bar, 48):
             song.add(0, t0, BAR - 10, k, 52 if sec != 2 else 44)
         # bass
-        r = song.degree_pitch(song.chord(bar), 36)
-        fifth = song.degree_pitch(song.chord(bar) + 4, 36)
+        r = song.degree_pitch(chord, 36)
+        fifth = song.degree_pitch(chord + 4, 36)
         if inten <= 1 or sec == 2:
             song.add(1, t0, 2 * TPB - 20, r, 90)
             song.add(1, t0 + 2 * TPB, 2 * TPB - 20, fifth if inten > 0 else r, 80)
@@ -112,24 +153,25 @@ def compose(song):
                 if i == BAR // step - 2 and inten >= 2:
                     key = fifth
                 song.add(1, t0 + i * step, step - 30, key, 100 if i % 2 == 0 else 84)
-        # arpeggio
+        # arpeggio over the chord
         if sec != 0 or inten >= 2:
-            tones = song.chord_tones(bar, 60) + [song.degree_pitch(song.chord(bar) + 7, 60)]
+            tones = song.chord_tones(bar, 60) + [song.degree_pitch(chord + 7, 60)]
             step = TPB // 2 if inten < 3 else TPB // 4
-            pattern = [0, 1, 2, 3, 2, 1] if (song.seed + bar) % 2 else [0, 2, 1, 3]
             for i in range(BAR // step):
-                song.add(2, t0 + i * step, step - 20, tones[pattern[i % len(pattern)]],
+                song.add(2, t0 + i * step, step - 20, tones[arp_shape[i % len(arp_shape)]],
                          70 if i % 4 == 0 else 56)
-        # melody: motif on the chord, answered by the second motif
-        if sec == 1 or (sec == 0 and song.name in ("intro", "wongame") and bar >= 4):
-            motif = motif_a if bar % 2 == 0 else motif_b
-            base = song.chord(bar) + 7
-            for o, l, st in motif:
-                if last and o >= 12:
-                    continue
-                song.add(3, t0 + o * SIXTEENTH, l * SIXTEENTH - 25,
-                         song.degree_pitch(base + st, 60), 96 if o == 0 else 84)
-        drums(song, bar, t0, sec, inten, rng, last)
+        # melody: theme, then its answer; the breakdown gets a slow counter line instead
+        if sec in (0, 1):
+            phrase = theme if sec == 0 else answer
+            for b, o, l, deg in phrase:
+                if b == bar % 8:
+                    song.add(3, t0 + o * SIXTEENTH, l * SIXTEENTH - 25, song.degree_pitch(deg, 60),
+                             100 if o % 8 == 0 else 86)
+        else:
+            for half in (0, 1):
+                deg = nearest_chord_degree(4 - (bar % 8) // 2 + half, chord, rng, 0, 9)
+                song.add(4, t0 + half * 2 * TPB, 2 * TPB - 30, song.degree_pitch(deg, 72), 70)
+        drums(song, bar, t0, sec, inten, rng, bar == song.bars - 1)
     return song
 
 
@@ -178,8 +220,8 @@ def to_midi(song):
     meta.append(mido.MetaMessage("set_tempo", tempo=mido.bpm2tempo(song.tempo), time=0))
     meta.append(mido.MetaMessage("end_of_track", time=end))
     mid.tracks.append(meta)
-    volumes = {0: 70, 1: 100, 2: 80, 3: 100, 9: 100}
-    pans = {0: 64, 1: 64, 2: 44, 3: 80, 9: 64}
+    volumes = {0: 70, 1: 100, 2: 78, 3: 100, 4: 84, 9: 100}
+    pans = {0: 64, 1: 64, 2: 44, 3: 80, 4: 96, 9: 64}
     for ch in sorted(song.notes):
         notes = song.notes[ch]
         if not notes:
@@ -188,7 +230,7 @@ def to_midi(song):
         events = [(0, 0, mido.Message("control_change", channel=ch, control=7, value=volumes.get(ch, 90))),
                   (0, 0, mido.Message("control_change", channel=ch, control=10, value=pans.get(ch, 64)))]
         if ch != 9:
-            events.append((0, 0, mido.Message("program_change", channel=ch, program=song.programs[ch])))
+            events.append((0, 0, mido.Message("program_change", channel=ch, program=song.programs.get(ch, COUNTER))))
         for start, length, key, vel in notes:
             stop = min(start + length, end)
             events.append((start, 2, mido.Message("note_on", channel=ch, note=key, velocity=vel)))
