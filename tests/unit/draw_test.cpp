@@ -121,15 +121,45 @@ INSTANTIATE_TEST_SUITE_P(Slots, ActiveSlot,
                                            activecase{0, 10, true}, activecase{-3, 10, true},
                                            activecase{10, 0, true}, activecase{10, -3, true}));
 
-TEST_F(Draw, ABulletFiredLevelToTheRightFliesOnPastTheEdge)
+// Leaving through the right edge without rising, a bullet keeps its slot.
+TEST_F(Draw, ABulletFiredLevelToTheRightFliesOnAndHoldsItsSlot)
 {
-    gamefire[5] = bullet{630, 300, 60};
+    gamefire[99] = bullet{630, 300, 60};
     for (int i = 0; i < 100; i++) {
         draw();
     }
-    EXPECT_EQ(gamefire[5].x, 830);
-    EXPECT_EQ(gamefire[5].y, 300);
-    EXPECT_TRUE(bulletactive(gamefire[5]));
+    EXPECT_EQ(gamefire[99].x, 830);
+    EXPECT_EQ(gamefire[99].y, 300);
+    holdkeys({KEY_SPACE});
+    readinput();
+    EXPECT_EQ(gamefire[99].x, 830);
+    EXPECT_EQ(gamefire[98].x, 301);
+}
+
+// One speed for every bullet in flight: a fast shot speeds up the bullets
+// already in the air, the next ordinary shot slows them all down again.
+TEST_F(Draw, EachShotSetsTheSpeedOfEveryBulletInFlight)
+{
+    gamefire[10] = bullet{300, 300, 0};
+    gamefire[11] = bullet{300, 300, 40};
+    draw();
+    EXPECT_EQ(gamefire[10].y, 298);
+    cgame->increaseFastshot();
+    holdkeys({KEY_SPACE});
+    readinput();
+    draw();
+    EXPECT_EQ(gamefire[10].y, 294);
+    EXPECT_EQ(gamefire[11].x, 306);
+    EXPECT_EQ(gamefire[11].y, 294);
+    lastshot = 0;
+    while (cgame->fastshot()) {
+    }
+    readinput();
+    draw();
+    EXPECT_EQ(gamefire[10].y, 292);
+    EXPECT_EQ(gamefire[11].x, 308);
+    EXPECT_EQ(gamefire[99].y, 279);
+    EXPECT_EQ(gamefire[98].y, 283);
 }
 
 // Large rock down to y 300, medium (20 lower) to 399, small (30 lower) to
