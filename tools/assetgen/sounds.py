@@ -5,7 +5,7 @@ import wave
 
 import numpy as np
 
-RATE = 22050
+RATE = 44100
 PEAK = 10 ** (-1.5 / 20)      # -1.5 dBFS
 
 
@@ -20,12 +20,31 @@ def env_ad(n, attack, decay_tau):
     return a * np.exp(-np.maximum(t - attack, 0) / decay_tau)
 
 
+def glide(f0, f1, dur, curve=2.0):
+    """Instantaneous frequency gliding from f0 to f1."""
+    u = t_axis(dur) / dur
+    return f1 + (f0 - f1) * (1 - u) ** curve
+
+
 def sweep(f0, f1, dur, curve=2.0):
-    """Phase of a tone gliding from f0 to f1 (exponential-ish)."""
-    t = t_axis(dur)
-    u = t / dur
-    f = f1 + (f0 - f1) * (1 - u) ** curve
-    return 2 * np.pi * np.cumsum(f) / RATE
+    """Phase of a tone gliding from f0 to f1."""
+    return 2 * np.pi * np.cumsum(glide(f0, f1, dur, curve)) / RATE
+
+
+def band_limited(freq, odd_only=False, rolloff=1.0, most=40):
+    """Saw (or square, odd_only) built from harmonics kept below Nyquist at every
+    instant, so sweeps and high notes do not alias."""
+    freq = np.asarray(freq, dtype=np.float64)
+    ph = 2 * np.pi * np.cumsum(freq) / RATE
+    out = np.zeros_like(freq)
+    for k in range(1, most + 1):
+        if odd_only and k % 2 == 0:
+            continue
+        keep = np.clip((0.45 * RATE - k * freq) / (0.05 * RATE), 0, 1)
+        if not keep.any():
+            break
+        out += keep * np.sin(k * ph) / k * (rolloff ** (k - 1))
+    return out
 
 
 def noise(n, seed):
@@ -48,6 +67,12 @@ def bandpass(x, lo, hi):
     return lowpass(x, hi) - lowpass(x, lo)
 
 
+def bandpass2(x, lo, hi):
+    """Steeper band-pass: two one-pole stages on each side."""
+    y = lowpass(lowpass(x, hi), hi)
+    return y - lowpass(lowpass(y, lo), lo)
+
+
 def tone(freq, dur, partials=((1, 1.0),), decay=0.4, attack=0.005, detune=0.0):
     t = t_axis(dur)
     out = np.zeros_like(t)
@@ -64,10 +89,7 @@ def brass(freq, dur, bright=1.0, seed=0):
     """Sawtooth-ish brass note with a swelling filter."""
     t = t_axis(dur)
     vib = 1 + 0.004 * np.sin(2 * np.pi * 5.5 * t) * np.clip(t / 0.25, 0, 1)
-    ph = 2 * np.pi * np.cumsum(freq * vib) / RATE
-    out = np.zeros_like(t)
-    for k in range(1, 12):
-        out += np.sin(k * ph) / k * (bright ** (k - 1))
+    out = band_limited(freq * vib, rolloff=bright, most=12)
     a = np.clip(t / 0.04, 0, 1)
     r = np.clip((dur - t) / 0.08, 0, 1)
     return out * a * r * (0.85 + 0.15 * np.exp(-t / 0.1))
@@ -121,8 +143,9 @@ def shot():
 def fastshot():
     dur = 0.16
     n = int(dur * RATE)
-    ph = sweep(3200, 700, dur, 3.0)
-    sq = np.tanh(3 * np.sin(ph)) * 0.6 + np.sin(2 * ph + np.sin(ph)) * 0.4
+    f = glide(3200, 700, dur, 3.0)
+    ph = 2 * np.pi * np.cumsum(f) / RATE
+    sq = band_limited(f, odd_only=True) * 0.8 + np.sin(2 * ph + np.sin(ph)) * 0.4
     body = sq * env_ad(n, 0.002, 0.045)
     zap = np.sin(sweep(5200, 1800, dur, 2.0)) * env_ad(n, 0.001, 0.02) * 0.5
     return finish(body + zap)
@@ -135,7 +158,7 @@ def fall():
     u = t / dur
     nz = noise(n, 3)
     centre = 2600 * (1 - u) ** 1.5 + 250
-    wh = bandpass(nz, centre * 0.6, centre * 1.4)
+    wh = bandpass2(nz, centre * 0.7, centre * 1.3)
     swell = np.sin(np.pi * np.clip(u, 0, 1)) ** 1.5 * (0.6 + 0.4 * u)
     whistle = np.sin(sweep(1900, 420, dur, 1.3)) * 0.12 * swell
     rumble = lowpass(noise(n, 4), 90) * 3.0 * u ** 2
@@ -187,8 +210,8 @@ def green():
 def yellow():
     # bright electric trill climbing fast
     def zap(f, d, decay):
-        t = t_axis(d)
-        return np.tanh(2.5 * np.sin(2 * np.pi * f * t)) * env_ad(len(t), 0.002, decay) * 0.6
+        n = int(d * RATE)
+        return band_limited(np.full(n, f), odd_only=True, most=9) * env_ad(n, 0.002, decay) * 0.8
     notes = [midi_hz(m) for m in (84, 88, 91, 96, 91, 96, 100)]
     return chime(notes, 0.045, 0.08, zap, 0.25)
 
