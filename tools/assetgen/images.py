@@ -116,7 +116,7 @@ def ship_rgba(s):
     w, h = G.SHIP_W * s, G.SHIP_H * s
     cx, cy = G.SHIP_CX * s, G.SHIP_CY * s
     R = G.SHIP_BODY_R * s
-    body = sphere_rgba((w, h), cx, cy, R, (96, 120, 150), spec=0.8, rim=(30, 40, 70))
+    body = sphere_rgba((w, h), cx, cy, R, (118, 138, 168), spec=0.8, rim=(30, 40, 70))
     # concentric armour groove and a glowing core: both look the same at every angle
     dist = radial(w, h, cx, cy, R)
     groove = (np.abs(dist - 0.74) < 0.035)
@@ -126,6 +126,12 @@ def ship_rgba(s):
         core, [(0, (20, 120, 160)), (0.5, (60, 220, 240)), (1, (230, 255, 255))])
     img = rgba_image(body)
     d = ImageDraw.Draw(img)
+    # running lights around the armour groove
+    for k in range(10):
+        a = math.pi * 2 * (k + 0.5) / 10
+        lx, ly = cx + math.sin(a) * R * 0.74, cy - math.cos(a) * R * 0.74
+        rr = 1.6 * s
+        d.ellipse([lx - rr, ly - rr, lx + rr, ly + rr], fill=(255, 190, 60, 255) if k % 2 else (90, 240, 255, 255))
     tipy = (G.SHIP_CY - G.SHIP_TIP_R) * s
     bw = G.SHIP_BARREL_W * s
     # mantlet plate on the body face
@@ -289,6 +295,10 @@ def make_explosion(seed=77):
         rr = rng.uniform(0.8, 1.6) * s
         c = (255, int(rng.uniform(150, 230)), 60, 255) if rng.rand() < 0.6 else (60, 50, 45, 255)
         d.ellipse([px - rr, py - rr, px + rr, py + rr], fill=c)
+    # flash and dust thrown sideways along the ground
+    d.ellipse([1 * s, h - 9 * s, w - 1 * s, h], fill=(255, 170, 60, 255))
+    d.ellipse([6 * s, h - 7 * s, w - 8 * s, h - 1 * s], fill=(255, 235, 150, 255))
+    d.ellipse([11 * s, h - 6 * s, w - 14 * s, h - 2 * s], fill=(255, 255, 235, 255))
     return to_sprite(downsample(img, G.EXPLOSION_W, G.EXPLOSION_H))
 
 
