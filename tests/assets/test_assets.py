@@ -209,9 +209,12 @@ class AsteroidTest(unittest.TestCase):
                 cx, cy = xs[in_rows].mean(), sy[in_rows].mean()
                 self.assertTrue(max(x0, 0) + 8 <= cx <= x1 - 8, cx)
                 self.assertTrue(y0 + 8 <= cy <= y1 - 6, cy)
-                # the rock itself reaches well across the box
-                widest = max(np.count_nonzero(mask[r]) for r in range(h) if y0 <= r + dy <= y1)
-                self.assertGreater(widest, 0.55 * (x1 - max(x0, 0) + 1))
+                # the rock's widest rows (its middle; the trail above is narrower) sit
+                # in the middle of the box and reach well across it
+                widths = mask.sum(axis=1)
+                middle = np.nonzero(widths >= 0.9 * widths.max())[0].mean() + dy
+                self.assertLessEqual(abs(middle - (y0 + y1) / 2.0), 6, middle)
+                self.assertGreater(widths.max(), 0.55 * (x1 - max(x0, 0) + 1))
         self.assertGreater(coverage["asteroid_l"], coverage["asteriod_m"])
         self.assertGreater(coverage["asteriod_m"], coverage["asteriod_s"])
 
