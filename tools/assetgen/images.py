@@ -80,7 +80,6 @@ def space(w, h, seed, banner_hole=None):
     stars = starfield(w, h, seed + 7, int(w * h / 260))
     if banner_hole is not None:
         bx, by, rx, ry = banner_hole
-        m = np.clip(radial(w, h, bx, by, 1.0) * 0, 0, 1)
         yy2, xx2 = np.mgrid[0:h, 0:w].astype(np.float64)
         dist = np.sqrt(((xx2 - bx) / rx) ** 2 + ((yy2 - by) / ry) ** 2)
         m = np.clip(dist - 0.6, 0, 1)[..., None]
@@ -214,9 +213,6 @@ def rock_layer(w, h, cx, cy, r, seed):
         col[bowl] *= (0.55 + 0.25 * np.clip(side[bowl], -1, 1))[:, None]
         lip = (cd >= 1.0) & (cd < 1.25) & (side > 0.2)
         col[lip] = col[lip] * 1.25 + 10
-    # hot underside, from pushing through the air
-    heat = np.clip((dy / rr) * 0.9 + 0.1, 0, 1) ** 2 * np.clip(dist * 1.3 - 0.3, 0, 1)
-    col = col * (1 - 0.0 * heat[..., None])
     out = np.zeros((h, w, 4))
     out[..., :3] = np.clip(col, 0, 255)
     out[..., 3] = inside * 255.0
@@ -433,7 +429,7 @@ def far_hills(img, ground, seed):
     return img
 
 
-def make_instructions(pickups, ship, seed=7):
+def make_instructions(pickups, ship, rocks, seed=7):
     w, h = G.SCREEN_W, G.SCREEN_H
     img = space(w, h, seed)
     # a big planet curving across the bottom
@@ -450,6 +446,9 @@ def make_instructions(pickups, ship, seed=7):
     img = img + (halo ** 2)[..., None] * np.array([60, 130, 200])
     img = img * (1 - a) + planet[..., :3] * a
     pic = from_float(img).convert("RGBA")
+    # falling rocks either side of the title
+    pic.alpha_composite(Image.fromarray(sprite_rgba(rocks[0])), (44, 8))
+    pic.alpha_composite(Image.fromarray(sprite_rgba(rocks[1])), (570, 30))
     # dark translucent panels behind the text
     panel = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     pd = ImageDraw.Draw(panel)
@@ -494,7 +493,7 @@ def make_instructions(pickups, ship, seed=7):
     d.text((x, y), "Controls", font=head, fill=gold)
     y += 32
     controls = [("Enter", "start the game"), ("Space", "fire"), ("1 or A", "move left"),
-                ("2 or D", "move right"), ("\u2190 \u2192", "aim the turret"), ("F2", "sound on / off"),
+                ("2 or D", "move right"), ("\u2190 \u2192", "aim left / right"), ("F2", "sound on / off"),
                 ("Esc", "quit")]
     for k, v in controls:
         tw = d.textlength(k, font=keyf)
@@ -577,14 +576,16 @@ def build(out_dir):
     images_dir = os.path.join(out_dir, "images")
     ship = make_ship()
     pickups = {k: make_pickup(k) for k in ("green", "yellow", "pink")}
+    rocks = {n: make_asteroid(n, seed) for n, seed in
+             (("asteroid_l", 101), ("asteriod_m", 202), ("asteriod_s", 303))}
     pictures = {
-        "instructions": make_instructions(pickups, ship),
+        "instructions": make_instructions(pickups, ship, (rocks["asteroid_l"], rocks["asteriod_m"])),
         "background": make_background(),
         "ship": ship,
         "fire": make_fire(),
-        "asteroid_l": make_asteroid("asteroid_l", 101),
-        "asteriod_m": make_asteroid("asteriod_m", 202),
-        "asteriod_s": make_asteroid("asteriod_s", 303),
+        "asteroid_l": rocks["asteroid_l"],
+        "asteriod_m": rocks["asteriod_m"],
+        "asteriod_s": rocks["asteriod_s"],
         "explosion": make_explosion(),
         "green": pickups["green"],
         "yellow": pickups["yellow"],
