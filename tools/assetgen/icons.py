@@ -41,22 +41,22 @@ def master(n=512):
 
 
 def write_xpm(img, path, name="earthguard_xpm"):
-    """A C-includable XPM of an RGBA image (alpha thresholded to 'None')."""
+    """A C-includable XPM of an RGBA image with its exact colours (alpha
+    thresholded to 'None'), two characters per pixel when one is not enough."""
     rgba = np.asarray(img.convert("RGBA"))
-    rgb = Image.fromarray(rgba[..., :3], "RGB").quantize(colors=60, method=Image.MEDIANCUT, dither=Image.NONE)
-    pal = rgb.getpalette()
-    idx = np.asarray(rgb)
     opaque = rgba[..., 3] >= 128
-    chars = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789#$%&*+-=@"
-    used = sorted(set(int(v) for v in idx[opaque]))
-    code = {v: chars[i] for i, v in enumerate(used)}
-    h, w = idx.shape
-    lines = ['"%d %d %d 1",' % (w, h, len(used) + 1), '"  c None",']
-    for v in used:
-        r, g, b = pal[3 * v:3 * v + 3]
-        lines.append('"%s c #%02X%02X%02X",' % (code[v], r, g, b))
+    h, w = opaque.shape
+    colours = sorted({tuple(int(v) for v in rgba[y, x, :3]) for y in range(h) for x in range(w) if opaque[y, x]})
+    chars = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789#$%&*+-=@:;<>"
+    cpp = 1 if len(colours) < len(chars) else 2
+    codes = [c for c in chars] if cpp == 1 else [a + b for a in chars for b in chars]
+    code = {c: codes[i] for i, c in enumerate(colours)}
+    none = " " * cpp
+    lines = ['"%d %d %d %d",' % (w, h, len(colours) + 1, cpp), '"%s c None",' % none]
+    for c in colours:
+        lines.append('"%s c #%02X%02X%02X",' % ((code[c],) + c))
     for y in range(h):
-        row = "".join(code[int(idx[y, x])] if opaque[y, x] else " " for x in range(w))
+        row = "".join(code[tuple(int(v) for v in rgba[y, x, :3])] if opaque[y, x] else none for x in range(w))
         lines.append('"%s"%s' % (row, "," if y < h - 1 else ""))
     with open(path, "w") as f:
         f.write("/* XPM */\nstatic const char *%s[] = {\n" % name)
