@@ -368,13 +368,13 @@ class SoundTest(unittest.TestCase):
                 self.assertLess(len(x) / rate, limit)
                 self.assertGreater(len(x) / rate, 0.08)
 
-    def spectrum(self, rel):
+    def magnitudes(self, rel):
         x = self.data[rel][4].astype(float)
         s = np.abs(np.fft.rfft(x, 1 << 16))
         return s / np.linalg.norm(s)
 
     def centroid(self, rel):
-        s = self.spectrum(rel)
+        s = self.magnitudes(rel)
         f = np.fft.rfftfreq(1 << 16, 1.0 / self.data[rel][2])
         return (s * f).sum() / s.sum()
 
@@ -390,7 +390,7 @@ class SoundTest(unittest.TestCase):
             for i in range(len(group)):
                 for j in range(i + 1, len(group)):
                     with self.subTest(a=group[i], b=group[j]):
-                        sim = float(np.dot(self.spectrum(group[i]), self.spectrum(group[j])))
+                        sim = float(np.dot(self.magnitudes(group[i]), self.magnitudes(group[j])))
                         self.assertLess(sim, 0.9)
 
 

@@ -19,7 +19,7 @@ def master(n=512):
     # planet: a large arc across the bottom
     pr = n * 1.2
     pcx, pcy = n / 2, n * 0.78 + pr
-    planet = I.sphere_rgba((n, n), pcx, pcy, pr, (50, 130, 80), light=(-0.2, -0.95, 0.25), spec=0.1,
+    planet = I.sphere_rgba((n, n), pcx, pcy, pr, (50, 130, 80), light=(-0.2, -0.95, 0.25), shine=0.1,
                            rim=(150, 230, 170))
     tex = fbm(n, n, 3, octaves=5, base=6)
     planet[..., :3] *= (0.8 + 0.4 * tex)[..., None]

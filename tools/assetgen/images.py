@@ -15,7 +15,7 @@ FIRE_STOPS = [(0.0, (60, 8, 4)), (0.25, (150, 30, 8)), (0.5, (235, 110, 20)),
 
 # --- building blocks ------------------------------------------------------------
 
-def sphere_rgba(size, cx, cy, r, base, light=(-0.55, -0.65, 0.52), spec=0.7, rim=None):
+def sphere_rgba(size, cx, cy, r, base, light=(-0.55, -0.65, 0.52), shine=0.7, rim=None):
     """A lit ball as an RGBA array of shape (size[1], size[0], 4)."""
     w, h = size
     yy, xx = np.mgrid[0:h, 0:w].astype(np.float64)
@@ -29,7 +29,7 @@ def sphere_rgba(size, cx, cy, r, base, light=(-0.55, -0.65, 0.52), spec=0.7, rim
     # Blinn highlight towards the viewer.
     H = L + np.array([0.0, 0.0, 1.0])
     H /= np.linalg.norm(H)
-    sp = np.clip(nx * H[0] + ny * H[1] + nz * H[2], 0.0, 1.0) ** 40 * spec
+    sp = np.clip(nx * H[0] + ny * H[1] + nz * H[2], 0.0, 1.0) ** 40 * shine
     col = np.asarray(base, dtype=np.float64) * (0.22 + 0.9 * lam[..., None]) + 255.0 * sp[..., None]
     if rim is not None:
         edge = np.clip((np.sqrt(d2) - 0.82) / 0.18, 0.0, 1.0) ** 2
@@ -91,7 +91,7 @@ def space(w, h, seed, banner_hole=None):
 def ringed_planet(img, cx, cy, r, seed, base, band, ring):
     """Paint a small banded planet with a ring onto an RGB float array."""
     h, w = img.shape[:2]
-    sph = sphere_rgba((w, h), cx, cy, r, base, spec=0.15, rim=(40, 60, 120))
+    sph = sphere_rgba((w, h), cx, cy, r, base, shine=0.15, rim=(40, 60, 120))
     yy, xx = np.mgrid[0:h, 0:w].astype(np.float64)
     bands = np.sin((yy - cy) / r * 9.0 + fbm(w, h, seed, 3, 3) * 3.0)
     shade = sph[..., :3] * (1 + 0.12 * bands[..., None]) * np.where(bands[..., None] > 0.6, np.asarray(band) / 200.0, 1.0)
@@ -115,7 +115,7 @@ def ship_rgba(s):
     w, h = G.SHIP_W * s, G.SHIP_H * s
     cx, cy = G.SHIP_CX * s, G.SHIP_CY * s
     R = G.SHIP_BODY_R * s
-    body = sphere_rgba((w, h), cx, cy, R, (118, 138, 168), spec=0.8, rim=(30, 40, 70))
+    body = sphere_rgba((w, h), cx, cy, R, (118, 138, 168), shine=0.8, rim=(30, 40, 70))
     # concentric armour groove and a glowing core: both look the same at every angle
     dist = radial(w, h, cx, cy, R)
     groove = (np.abs(dist - 0.74) < 0.035)
@@ -328,7 +328,7 @@ def make_pickup(kind):
     main, dark, light = PICKUP_STYLE[kind]
     w = n * s
     c = w / 2.0
-    orb = sphere_rgba((w, w), c, c, 11.5 * s, main, spec=0.55, rim=dark)
+    orb = sphere_rgba((w, w), c, c, 11.5 * s, main, shine=0.55, rim=dark)
     img = rgba_image(orb)
     d = ImageDraw.Draw(img)
     d.ellipse([c - 11.5 * s, c - 11.5 * s, c + 11.5 * s, c + 11.5 * s], outline=dark + (255,), width=int(1.2 * s))
@@ -399,7 +399,7 @@ def make_background(seed=2024):
     img = space(w, h, seed, banner_hole=(bx, by, 150, 60))
     ringed_planet(img, 540, 96, 34, seed + 3, (170, 120, 90), (230, 180, 140), (190, 170, 150))
     # a far moon on the left
-    moon = sphere_rgba((w, h), 86, 150, 14, (150, 150, 165), spec=0.1, rim=(50, 50, 80))
+    moon = sphere_rgba((w, h), 86, 150, 14, (150, 150, 165), shine=0.1, rim=(50, 50, 80))
     a = moon[..., 3:4] / 255.0
     img = img * (1 - a) + moon[..., :3] * a
     ground = ground_array()
@@ -435,7 +435,7 @@ def make_instructions(pickups, ship, rocks, seed=7):
     # a big planet curving across the bottom
     pr = 900.0
     pcx, pcy = w / 2.0, h + pr - 120
-    planet = sphere_rgba((w, h), pcx, pcy, pr, (40, 110, 160), light=(-0.3, -0.9, 0.3), spec=0.2,
+    planet = sphere_rgba((w, h), pcx, pcy, pr, (40, 110, 160), light=(-0.3, -0.9, 0.3), shine=0.2,
                          rim=(120, 200, 255))
     tex = fbm(w, h, seed + 2, octaves=6, base=8)
     land = (tex > 0.55)[..., None]
@@ -540,7 +540,7 @@ def make_won():
     stars = starfield(w, h, 11, 140)
     arr[..., :3] = np.where(inner[..., None], np.clip(arr[..., :3] + stars * 0.7, 0, 255), arr[..., :3])
     pic = rgba_image(arr)
-    earth = sphere_rgba((w, h), w / 2, 108, 26, (50, 130, 200), spec=0.3, rim=(140, 220, 255))
+    earth = sphere_rgba((w, h), w / 2, 108, 26, (50, 130, 200), shine=0.3, rim=(140, 220, 255))
     tex = fbm(w, h, 5, octaves=4, base=10)
     earth[..., :3] = np.where((tex > 0.55)[..., None], earth[..., :3] * np.array([0.7, 1.15, 0.5]), earth[..., :3])
     pic.alpha_composite(rgba_image(earth))
@@ -558,7 +558,7 @@ def make_gameover():
     d.rounded_rectangle([2 * s, 2 * s, (w - 2) * s, (h - 2) * s], radius=18 * s, fill=(230, 60, 30, 255))
     d.rounded_rectangle([6 * s, 6 * s, (w - 6) * s, (h - 6) * s], radius=15 * s, fill=(40, 8, 10, 255))
     pic = downsample(img, w, h)
-    earth = sphere_rgba((w, h), w / 2, 106, 26, (150, 70, 40), spec=0.1, rim=(255, 120, 40))
+    earth = sphere_rgba((w, h), w / 2, 106, 26, (150, 70, 40), shine=0.1, rim=(255, 120, 40))
     dd = radial(w, h, w / 2, 106, 26)
     tex = fbm(w, h, 9, octaves=5, base=8)
     cracks = (np.abs(tex - 0.5) < 0.025) & (dd < 1)
