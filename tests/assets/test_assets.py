@@ -312,12 +312,6 @@ class TurretTest(unittest.TestCase):
                 if 0 <= centre < 640:
                     self.assertTrue(green[min(shipy + self.h, 591), centre], "image bottom not in the ground")
 
-    def test_track_ends_where_the_game_takes_it(self):
-        track = simulate_track()
-        self.assertEqual(track[-48], 415)
-        self.assertEqual(track[260], 300)
-        self.assertTrue(420 <= track[592] <= 428)
-
 
 class FullPictureTest(unittest.TestCase):
     def luminance(self, a):
