@@ -6,6 +6,13 @@
 #include "assets.h"
 #include "world.h"
 
+#ifdef ALLEGRO_WITH_XWINDOWS
+// The window icon, drawn by the asset generator; the X11 driver reads it
+// through this library global when it opens the window.
+#include "earthguard.xpm"
+extern "C" void *allegro_icon;
+#endif
+
 namespace {
 
 constexpr int START_FAILED = -1;
@@ -31,6 +38,9 @@ constexpr int RETRACE_TICK_HZ = 200;
 
 void init()
 {
+#ifdef ALLEGRO_WITH_XWINDOWS
+    allegro_icon = earthguard_xpm;
+#endif
     if (allegro_init() != 0) {
         failstartup("could not start the graphics library");
     }
