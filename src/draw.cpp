@@ -117,5 +117,7 @@ void draw()
     drawasteroids();
     drawpickups();
     drawpopulation();
-    rotate_sprite(buffer, ship, shipx, shipy, itofix(rotate));
+    // The library's itofix() shifts left, which is undefined for the
+    // negative angles of a barrel turned left; a multiply gives the same value.
+    rotate_sprite(buffer, ship, shipx, shipy, static_cast<fixed>(rotate * 0x10000));
 }
