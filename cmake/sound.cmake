@@ -1,1 +1,35 @@
 # The library's own config file beside the game: sound settings and the MIDI patch set.
+# tools/makepatches.py translates Debian's freepats index into the index the
+# library's software synthesiser reads and writes allegro.cfg pointing at it.
+# The library finds allegro.cfg in the game's folder by itself.
+set(EARTHGUARD_FREEPATS_INDEX /etc/timidity/freepats.cfg CACHE FILEPATH
+    "TiMidity index of the patch set the game's music is played with")
+set(EARTHGUARD_SOUND_OUTPUTS ${CMAKE_BINARY_DIR}/allegro.cfg ${CMAKE_BINARY_DIR}/patches.cfg)
+
+add_custom_command(
+  OUTPUT ${EARTHGUARD_SOUND_OUTPUTS}
+  COMMAND ${EARTHGUARD_PYTHON} ${CMAKE_SOURCE_DIR}/tools/makepatches.py
+          --out ${CMAKE_BINARY_DIR} --source ${EARTHGUARD_FREEPATS_INDEX}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/makepatches.py
+  COMMENT "Writing allegro.cfg and the MIDI patch index"
+  VERBATIM
+)
+add_custom_target(earthguard_sound_config DEPENDS ${EARTHGUARD_SOUND_OUTPUTS})
+add_dependencies(earthguard earthguard_sound_config)
+
+# For an installed game: the same two files, with the index at its installed
+# path, e.g.
+#   earthguard_install_sound_config(${CMAKE_INSTALL_PREFIX}/share/games/earthguard/patches.cfg)
+# writes them into ${CMAKE_BINARY_DIR}/install-sound/ for install(FILES ...).
+function(earthguard_install_sound_config index_installed_path)
+  set(dir ${CMAKE_BINARY_DIR}/install-sound)
+  add_custom_command(
+    OUTPUT ${dir}/allegro.cfg ${dir}/patches.cfg
+    COMMAND ${EARTHGUARD_PYTHON} ${CMAKE_SOURCE_DIR}/tools/makepatches.py
+            --cfg ${dir}/allegro.cfg --index ${dir}/patches.cfg
+            --index-path ${index_installed_path} --source ${EARTHGUARD_FREEPATS_INDEX}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/makepatches.py
+    VERBATIM
+  )
+  add_custom_target(earthguard_install_sound_config ALL DEPENDS ${dir}/allegro.cfg ${dir}/patches.cfg)
+endfunction()

@@ -1,0 +1,94 @@
+#!/usr/bin/python3
+"""Writes the library's config file allegro.cfg and the patch index its
+software MIDI synthesiser (DIGMID) reads, translated from a TiMidity index
+such as Debian's /etc/timidity/freepats.cfg.
+
+The synthesiser reads a Gravis-style index, not TiMidity's:
+- it ignores `dir`, so every patch is written with its absolute path;
+- melodic lines are numbered from 1: program P is the line `P+1`;
+- drums go between `129 begin_multipatch` and `end_multipatch`, one line per
+  drum key with TiMidity's key number (`drumset` and `bank` are unknown to it).
+
+  makepatches.py --out BUILD_DIR
+  makepatches.py --cfg DEST/allegro.cfg --index DEST/patches.cfg \
+                 --index-path /usr/share/games/earthguard/patches.cfg
+--index-path is the index's path as written into allegro.cfg (for an
+installed game whose index ends up elsewhere than where it is written now).
+When the TiMidity index is missing, allegro.cfg names no patch set and the
+game plays its sound effects without music.
+"""
+import argparse
+import os
+import sys
+
+DEFAULT_SOURCE = "/etc/timidity/freepats.cfg"
+
+
+def parse_timidity(text, base):
+    """(melodic, drums): lists of (number, absolute path, options) from a
+    TiMidity index; `dir` lines set the folder of the relative names."""
+    melodic, drums = [], []
+    folder, section = base, melodic
+    for raw in text.splitlines():
+        words = raw.split("#", 1)[0].split()
+        if not words:
+            continue
+        if words[0] == "dir" and len(words) > 1:
+            folder = os.path.join(base, words[1])
+        elif words[0] == "drumset":
+            section = drums
+        elif words[0] == "bank":
+            section = melodic
+        elif words[0].isdigit() and len(words) > 1:
+            name = words[1]
+            if not name.endswith(".pat"):
+                name += ".pat"
+            section.append((int(words[0]), os.path.normpath(os.path.join(folder, name)), words[2:]))
+    return melodic, drums
+
+
+def synth_index(melodic, drums):
+    lines = ["# Patch index for the library's software MIDI synthesiser."]
+    lines += ["%d %s" % (number + 1, path) for number, path, _ in melodic if 0 <= number < 128]
+    if drums:
+        lines.append("129 begin_multipatch")
+        lines += ["%d %s" % (key, path) for key, path, _ in drums if 0 <= key < 128]
+        lines.append("end_multipatch")
+    return "\n".join(lines) + "\n"
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--out", help="folder for allegro.cfg and patches.cfg")
+    parser.add_argument("--cfg", help="where to write allegro.cfg")
+    parser.add_argument("--index", help="where to write the patch index")
+    parser.add_argument("--index-path", help="the index's path as allegro.cfg names it")
+    parser.add_argument("--source", default=DEFAULT_SOURCE, help="TiMidity index to translate")
+    args = parser.parse_args(argv)
+    if not (args.out or (args.cfg and args.index)):
+        parser.error("give --out, or --cfg and --index")
+    cfg = args.cfg or os.path.join(args.out, "allegro.cfg")
+    index = args.index or os.path.join(args.out, "patches.cfg")
+    named = args.index_path or os.path.abspath(index)
+
+    settings = ["# Read by the graphics and sound library itself, beside the game.", "[sound]"]
+    if os.path.exists(args.source):
+        with open(args.source) as f:
+            melodic, drums = parse_timidity(f.read(), os.path.dirname(os.path.abspath(args.source)))
+        write(index, synth_index(melodic, drums))
+        settings.append("patches = %s" % named)
+    else:
+        print("makepatches: %s not found (install freepats): the game will have no music"
+              % args.source, file=sys.stderr)
+    write(cfg, "\n".join(settings) + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
