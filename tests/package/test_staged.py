@@ -8,8 +8,10 @@ import subprocess
 import tempfile
 import unittest
 
+import numpy
+
 from installed import Layout, check_installed_files, check_menu_command_shows_title_and_quits
-from harness import BUILD_DIR, Display, silent_alsa_env
+from harness import BUILD_DIR, Display, Game, silent_alsa_env, wait_until
 
 BUILD = os.path.abspath(BUILD_DIR)
 
@@ -42,6 +44,30 @@ class StagedInstall(unittest.TestCase):
 
     def test_menu_command_starts_the_game_from_root_and_esc_ends_it_with_status_0(self):
         check_menu_command_shows_title_and_quits(self, self.layout, os.path.join(BUILD, "icons", "earthguard.xpm"))
+
+    def test_installed_config_gives_the_title_music_its_patches(self):
+        """The intro track is MIDI: it is only heard if the installed
+        allegro.cfg leads the synthesiser to the installed patch index."""
+        capture = os.path.join(self.tmp.name, "title.raw")
+        alsa = os.path.join(self.tmp.name, "capture-alsa.conf")
+        with open(alsa, "w") as f:
+            f.write('pcm.!default { type file; slave.pcm "null"; file "%s"; format "raw" }\n' % capture)
+        three_seconds = 44100 * 4 * 3  # unsigned 16-bit stereo
+        with Display() as display:
+            game = Game(display.env(ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:" + alsa), cwd="/",
+                        binary=self.layout.launcher)
+            try:
+                heard = wait_until(lambda: os.path.exists(capture) and os.path.getsize(capture) >= three_seconds,
+                                   timeout=30)
+                self.assertTrue(heard, "no sound reached the capture device:\n" + game.text())
+                display.hold("Escape")
+                self.assertEqual(game.wait(timeout=5), 0, game.text())
+            finally:
+                game.kill()
+        with open(capture, "rb") as f:
+            samples = numpy.frombuffer(f.read(three_seconds), dtype="<u2").astype(float) - 32768
+        rms = numpy.sqrt(numpy.mean(samples[len(samples) // 3:] ** 2)) / 32768
+        self.assertGreater(rms, 0.01, "the title music is silent")
 
 
 class LauncherStatus(unittest.TestCase):
