@@ -1,9 +1,19 @@
 #!/bin/sh
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test: first the
+# ordinary build (build/), then the same tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/). Set EARTHGUARD_SKIP_SANITIZERS=1
+# to run only the first.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
 "$top/tools/install-deps.sh" test
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$top/build" -j "$(nproc)"
-cd "$top/build"
-ctest --output-on-failure -j "$(nproc)"
+cmake --build "$top/build" -j "$jobs"
+(cd "$top/build" && ctest --output-on-failure -j "$jobs")
+
+if [ "${EARTHGUARD_SKIP_SANITIZERS:-0}" != 1 ]; then
+    cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+          -DEARTHGUARD_SANITIZE=ON -DEARTHGUARD_BENCHMARKS=OFF >/dev/null
+    cmake --build "$top/build-asan" -j "$jobs"
+    (cd "$top/build-asan" && ctest --output-on-failure -j "$jobs")
+fi

@@ -10,6 +10,10 @@ extern "C" const char *__lsan_default_options()
     return "suppressions=" EARTHGUARD_LSAN_SUPPRESSIONS ":print_suppressions=0";
 }
 
+// The library's sound plugins have no frame pointers: the slow unwinder is
+// needed to see the library call an allocation came from.
+extern "C" const char *__asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 extern "C" const char *__ubsan_default_options()
 {
     return "print_stacktrace=1:halt_on_error=1";

@@ -42,7 +42,9 @@ void noteallocation()
 } // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime; Debian's compiler does not ship its header.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void *, size_t),
+                                                          void (*free_hook)(const volatile void *));
 
 namespace {
 void onmalloc(const volatile void *, size_t) { noteallocation(); }
