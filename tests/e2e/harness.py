@@ -138,3 +138,35 @@ def differing_pixels(a, b):
     r, g, b_ = ImageChops.difference(a, b).split()
     changed = ImageChops.lighter(ImageChops.lighter(r, g), b_).point(lambda v: 255 if v else 0)
     return changed.histogram()[255]
+
+
+# ALSA's default device written to a file: what the game plays, as raw
+# unsigned 16-bit stereo at 44100 Hz (the format the library opens it with).
+CAPTURE_RATE = 44100
+CAPTURE_FRAME_BYTES = 4
+
+
+def capture_alsa_env(folder):
+    """The environment for a game whose sound goes to folder/capture.raw, and
+    that file's path."""
+    capture = os.path.join(folder, "capture.raw")
+    path = os.path.join(folder, "capture-alsa.conf")
+    with open(path, "w") as f:
+        f.write('pcm.!default { type file; slave.pcm "null"; file "%s"; format "raw" }\n' % capture)
+    return {"ALSA_CONFIG_PATH": "/usr/share/alsa/alsa.conf:" + path}, capture
+
+
+def captured_seconds(capture):
+    """How much sound the game has written so far, in seconds."""
+    try:
+        return os.path.getsize(capture) / (CAPTURE_RATE * CAPTURE_FRAME_BYTES)
+    except FileNotFoundError:
+        return 0.0
+
+
+def read_capture(capture):
+    """The captured sound as mono floats in -1..1."""
+    import numpy
+    raw = numpy.fromfile(capture, dtype="<u2")
+    raw = raw[: raw.size - raw.size % 2].astype(numpy.float64) - 32768.0
+    return raw.reshape(-1, 2).mean(axis=1) / 32768.0

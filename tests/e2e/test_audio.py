@@ -1,0 +1,262 @@
+"""The real game with its sound sent to a file: what the player hears, read
+back from the captured audio, with screenshots from the same runs.
+
+The capture does not run in step with the clock (ALSA's null device takes
+sound as fast as the library mixes it), so the game is driven by the clock,
+and the capture is only cut where a key was pressed: what was written before
+the press cannot hold the sound that the press starts."""
+
+import os
+import shutil
+import tempfile
+import time
+import unittest
+import wave
+
+import numpy
+
+from harness import (BUILD_DIR, CAPTURE_RATE, Display, Game, capture_alsa_env, captured_seconds,
+                     copy_data_folder, differing_pixels, pcx_image, read_capture, wait_until)
+
+BANNER_BOX = (275, 246, 275 + 7 * 8, 246 + 8)  # "Level 1" in the library's 8x8 font
+PAUSE = 2.0
+SOUND_LEVEL = 0.003      # RMS above this: something plays
+SILENCE_LEVEL = 0.0005   # RMS below this: nothing plays
+MATCH = 0.35             # normalised correlation that says "this sample is in there"
+                         # (measured: 0.5 for a shot over level music, 0.07-0.14 for music alone)
+NO_MATCH = 0.25
+
+
+def wav(relative):
+    with wave.open(os.path.join(os.path.abspath(BUILD_DIR), relative)) as w:
+        assert w.getsampwidth() == 2 and w.getframerate() == CAPTURE_RATE
+        data = numpy.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(numpy.float64)
+        return data.reshape(-1, w.getnchannels()).mean(axis=1)
+
+
+def stretch(signal, start, end):
+    return signal[max(0, int(start * CAPTURE_RATE)):max(0, int(end * CAPTURE_RATE))]
+
+
+def rms(signal, start, end):
+    part = stretch(signal, start, end)
+    return float(numpy.sqrt(numpy.mean(part ** 2))) if part.size else 0.0
+
+
+def best_match(signal, start, end, template):
+    """The highest normalised correlation of template with any stretch of the
+    capture between start and end (seconds): near 1 where the sample sounds
+    on its own, still high with music under it, low where it does not."""
+    part = stretch(signal, start, end + template.size / CAPTURE_RATE)
+    n = template.size
+    if part.size < n:
+        return 0.0
+    size = 1 << int(numpy.ceil(numpy.log2(part.size + n)))
+    dots = numpy.fft.irfft(numpy.fft.rfft(part, size) * numpy.conj(numpy.fft.rfft(template, size)), size)
+    dots = dots[:part.size - n + 1]
+    energy = numpy.concatenate(([0.0], numpy.cumsum(part ** 2)))
+    norms = numpy.sqrt(numpy.maximum(energy[n:] - energy[:-n], 1e-12)) * numpy.linalg.norm(template)
+    return float(numpy.max(dots / norms))
+
+
+def music_after_gap(signal, start, end, gap=0.3, window=0.05):
+    """Whether, after start, a silence of at least `gap` seconds is followed
+    by sound before end: the pause, then the next track."""
+    silent_for = 0.0
+    t = start
+    while t < end:
+        level = rms(signal, t, t + window)
+        if silent_for >= gap and level > SOUND_LEVEL:
+            return True
+        silent_for = silent_for + window if level < SILENCE_LEVEL else 0.0
+        t += window
+    return False
+
+
+def banner_pixels(image):
+    box = image.crop(BANNER_BOX)
+    return sum(1 for p in box.getdata() if p == (255, 255, 255))
+
+
+def find_turret(image):
+    """x of the unrotated turret on the level ground (y 300), by the best match
+    of the turret picture's opaque pixels."""
+    ship = numpy.asarray(pcx_image("images/ship.pcx"), dtype=numpy.int32)
+    opaque = numpy.any(ship != (255, 0, 255), axis=2)
+    screen = numpy.asarray(image, dtype=numpy.int32)
+    h, w = opaque.shape
+    band = screen[300:300 + h]
+    best, best_x = None, None
+    for x in range(0, screen.shape[1] - w):
+        wrong = numpy.count_nonzero(numpy.any(band[:, x:x + w] != ship, axis=2) & opaque)
+        if best is None or wrong < best:
+            best, best_x = wrong, x
+    return best_x, best / max(1, numpy.count_nonzero(opaque))
+
+
+class Run:
+    """One game with its sound captured; times are positions in the capture."""
+
+    def __init__(self, test, env_extra=None, folder=None):
+        self.tmp = tempfile.mkdtemp()
+        env, self.capture = capture_alsa_env(self.tmp)
+        env.update(env_extra or {})
+        self.display = Display()
+        binary = os.path.join(folder, "earthguard") if folder else None
+        self.game = Game(self.display.env(**env), cwd=folder, binary=binary)
+        test.addCleanup(self.close)
+        title = pcx_image("images/instructions.pcx")
+        shown = wait_until(lambda: differing_pixels(self.display.screenshot(), title) == 0, timeout=20)
+        test.assertTrue(shown, "the title screen never came up")
+        test.assertTrue(wait_until(lambda: captured_seconds(self.capture) > 0.5, timeout=20),
+                        "the game wrote no sound")
+
+    def now(self):
+        return captured_seconds(self.capture)
+
+    def wait_sound(self, seconds):
+        """Waits this long, and until the capture has grown by as much."""
+        target = self.now() + seconds
+        time.sleep(seconds)
+        wait_until(lambda: self.now() >= target, timeout=30 + 5 * seconds)
+
+    def press(self, key):
+        at = self.now()
+        self.display.hold(key, 0.05)
+        return at
+
+    def signal(self):
+        return read_capture(self.capture)
+
+    def close(self):
+        self.game.kill()
+        self.display.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+class TitleToPlay(unittest.TestCase):
+    """Intro music, the Level 1 banner over a silent pause, the level music,
+    the play screen, the turret on the keys and the shot sound, in one game."""
+
+    def test_music_banner_play_screen_turret_and_shot(self):
+        run = Run(self)
+        run.wait_sound(2.0)
+        enter = run.press("Return")
+        time.sleep(0.5)
+        banner = run.display.screenshot()
+        run.wait_sound(PAUSE + 1.0)
+        play_screen = run.display.screenshot()
+        before = find_turret(play_screen)
+        run.display.hold("d", 0.4)
+        after = find_turret(run.display.screenshot())
+        run.wait_sound(1.0)
+        space = run.press("space")
+        run.wait_sound(1.5)
+        sound = run.signal()
+        shot = wav("sounds/gun/shot.wav")
+
+        self.assertGreater(rms(sound, 0.2, enter), SOUND_LEVEL, "no intro music")
+        self.assertGreater(banner_pixels(banner), 20, "no white Level 1 banner at (275, 246)")
+        self.assertTrue(music_after_gap(sound, enter, space), "no silent pause followed by level music")
+        self.assertEqual(banner_pixels(play_screen), 0, "the banner is still up in play")
+        self.assertGreater(differing_pixels(play_screen, pcx_image("images/instructions.pcx")),
+                           WINDOW_AREA // 2, "the play screen looks like the title")
+        self.assertLess(before[1], 0.1, "no turret on the ground at the start")
+        self.assertLess(after[1], 0.1, "no turret on the ground after moving")
+        self.assertGreater(after[0], before[0] + 10, "the turret did not move right")
+        self.assertLess(best_match(sound, space - 1.0, space - shot.size / CAPTURE_RATE, shot), NO_MATCH,
+                        "a shot sounded before Space")
+        self.assertGreater(best_match(sound, space, space + 1.5, shot), MATCH,
+                           "no shot sound after Space")
+
+
+WINDOW_AREA = 640 * 592
+
+
+class SoundSwitch(unittest.TestCase):
+    """F2 flips the sound switch on every frame it is held, so a press leaves
+    it either way. Level-one music after the pause shows which; the shot sound
+    must agree with it. Games are started until one has its sound off."""
+
+    def test_sound_off_silences_the_shot_and_sound_on_keeps_it(self):
+        shot = wav("sounds/gun/shot.wav")
+        seen = set()
+        for attempt in range(12):
+            run = Run(self)
+            run.press("F2")
+            enter = run.press("Return")
+            run.wait_sound(PAUSE + 1.5)
+            space = run.press("space")
+            run.wait_sound(1.5)
+            sound = run.signal()
+            run.close()
+            if not music_after_gap(sound, enter, space):
+                self.assertLess(rms(sound, space - 0.5, space), SILENCE_LEVEL, "music with sound off")
+                self.assertLess(best_match(sound, space, space + 1.5, shot), NO_MATCH,
+                                "a shot sounded with the sound switched off")
+                seen.add("off")
+            else:
+                self.assertGreater(best_match(sound, space, space + 1.5, shot), MATCH,
+                                   "no shot sound with the sound on")
+                seen.add("on")
+            if "off" in seen:
+                break
+        self.assertIn("off", seen, "F2 never left the sound off in %d games" % (attempt + 1))
+
+
+class GameOver(unittest.TestCase):
+    """Left alone, the asteroids land until the population is gone: the game
+    over sound plays during the last pause, then the game ends by itself."""
+
+    def test_game_over_sound_then_exit(self):
+        run = Run(self)
+        enter = run.press("Return")
+        status = run.game.wait(timeout=400)  # about a minute here
+        self.assertEqual(status, 0, run.game.text())
+        sound = run.signal()
+        end = wav("sounds/over/end.wav")
+        self.assertLess(best_match(sound, 0.0, enter, end), NO_MATCH, "game-over sound on the title")
+        self.assertGreater(best_match(sound, enter, sound.size / CAPTURE_RATE, end), MATCH,
+                           "no game-over sound")
+
+
+class Degraded(unittest.TestCase):
+    def test_no_sound_device_plays_silently_and_quits(self):
+        with tempfile.TemporaryDirectory() as folder, Display() as display:
+            conf = os.path.join(folder, "no-device.conf")
+            with open(conf, "w") as f:
+                f.write("pcm.!default { type hw card 31 }\n")  # a card that does not exist
+            game = Game(display.env(ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:" + conf))
+            try:
+                title = pcx_image("images/instructions.pcx")
+                self.assertTrue(wait_until(lambda: differing_pixels(display.screenshot(), title) == 0, 20))
+                display.hold("Return")
+                time.sleep(PAUSE + 1.0)
+                display.hold("space")
+                display.hold("Escape")
+                self.assertEqual(game.wait(timeout=20), 0, game.text())
+            finally:
+                game.kill()
+
+    def test_missing_patch_set_keeps_sound_effects_without_music(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, True)
+        copy_data_folder(folder)
+        with open(os.path.join(folder, "allegro.cfg"), "w") as f:
+            f.write("[sound]\npatches = %s\n" % os.path.join(folder, "missing", "patches.cfg"))
+        run = Run(self, folder=folder)
+        run.wait_sound(1.5)
+        enter = run.press("Return")
+        run.wait_sound(PAUSE + 1.5)
+        space = run.press("space")
+        run.wait_sound(1.5)
+        sound = run.signal()
+        # the title screen plays nothing but its music; in play, falls and
+        # explosions may sound, so only the title tells music apart
+        self.assertLess(rms(sound, 0.0, enter), SILENCE_LEVEL, "title music without patches")
+        self.assertGreater(best_match(sound, space, space + 1.5, wav("sounds/gun/shot.wav")), MATCH,
+                           "no shot sound without the patch set")
+
+
+if __name__ == "__main__":
+    unittest.main()
