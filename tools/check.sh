@@ -10,6 +10,8 @@ jobs=$(nproc)
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$top/build" -j "$jobs"
 (cd "$top/build" && ctest --output-on-failure -j "$jobs")
+# The frame's cost against its floor, for the log (BENCHMARKS.md explains it).
+"$top/build/frame_bench" --benchmark_min_time=0.2 --benchmark_color=false
 
 if [ "${EARTHGUARD_SKIP_SANITIZERS:-0}" != 1 ]; then
     cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

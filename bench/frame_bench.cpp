@@ -1,0 +1,272 @@
+// The cost of one whole frame against the least a frame can cost: moving its
+// pixels. A frame must copy the background into the back buffer and the back
+// buffer out, two full 640 x 592 x 32-bit copies; everything else it does
+// (sprites, bar, text, the entity tables) comes on top of that floor.
+//
+// The frame is the busiest the game has: level 6 with 18 asteroids, 12
+// pickups and all 100 bullet slots in flight, every step from readinput to
+// levelupRest, with the retrace wait, the pauses and the sound calls taken
+// out through the platform seam. The back buffer goes to the headless
+// "screen", a memory bitmap, so the present is a memory copy as well.
+//
+// After the runs the ratio frame / floor is printed; the goal is 1.5 at most.
+#include <benchmark/benchmark.h>
+
+#include <allegro.h>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "assets.h"
+#include "frame.h"
+#include "game.h"
+#include "headless.h"
+#include "platform.h"
+#include "world.h"
+
+namespace {
+
+constexpr int W = 640;
+constexpr int H = 592;
+constexpr size_t FRAME_BYTES = size_t(W) * H * 4;
+
+time_t quietclock(time_t *out)
+{
+    if (out) {
+        *out = 1700000000;
+    }
+    return 1700000000;
+}
+void quietrest(unsigned int) {}
+void quietretrace() {}
+int quietsample(const SAMPLE *, int, int, int, int) { return 0; }
+int quietmidi(MIDI *, int) { return 0; }
+void quietstopmidi() {}
+
+struct world {
+    bullet fire[TABLE_SIZE];
+    asteroid rocks[TABLE_SIZE];
+    pickup pickups[TABLE_SIZE];
+    int shipx, shipy, rotate, speed, bulletspeed, lastshot;
+    bool soundon;
+    game record;
+};
+world busiest;
+
+void save(world &w)
+{
+    memcpy(w.fire, gamefire, sizeof gamefire);
+    memcpy(w.rocks, gameasteroids, sizeof gameasteroids);
+    memcpy(w.pickups, gamehealth, sizeof gamehealth);
+    w.shipx = shipx;
+    w.shipy = shipy;
+    w.rotate = rotate;
+    w.speed = speed;
+    w.bulletspeed = bulletspeed;
+    w.lastshot = lastshot;
+    w.soundon = soundon;
+    w.record = *cgame;
+}
+
+void restore(const world &w)
+{
+    memcpy(gamefire, w.fire, sizeof gamefire);
+    memcpy(gameasteroids, w.rocks, sizeof gameasteroids);
+    memcpy(gamehealth, w.pickups, sizeof gamehealth);
+    shipx = w.shipx;
+    shipy = w.shipy;
+    rotate = w.rotate;
+    speed = w.speed;
+    bulletspeed = w.bulletspeed;
+    lastshot = w.lastshot;
+    soundon = w.soundon;
+    *cgame = w.record;
+}
+
+// Level 6, mid-game: every asteroid, pickup and bullet on the screen.
+void setupbusiestframe()
+{
+    static bool ready = false;
+    if (ready) {
+        restore(busiest);
+        return;
+    }
+    loadrealassets();
+    resetgame();
+    gameclock = quietclock;
+    gamerest = quietrest;
+    waitretrace = quietretrace;
+    gameplaysample = quietsample;
+    gameplaymidi = quietmidi;
+    gamestopmidi = quietstopmidi;
+    loadbullets();
+    loadhealth();
+    loadasteroids();
+    show = false;
+    for (int i = 1; i < 6; i++) {
+        cgame->levelup();
+    }
+    newlevel = true;          // past the last threshold
+    cgame->increaseScore(101); // no threshold, no win
+    cgame->modifyhealth(-30);  // a bar with both colours
+    cgame->increaseFastshot();
+    // Rocks spread over the whole fall, large, medium and small.
+    for (int i = 0; i < asteroidsinplay(); i++) {
+        gameasteroids[i] = {20 + 33 * i, -60 + 29 * i, FALLING};
+    }
+    for (int i = 0; i < pickupsinplay(); i++) {
+        gamehealth[i] = {10 + 51 * i, 20 + 37 * i, i % PICKUP_KINDS};
+    }
+    // Bullets all over the window, in every sector, away from the targets'
+    // boxes so that the frame stays the same frame after frame.
+    const int angles[] = {-60, -40, 0, 40, 60};
+    for (int i = 0; i < TABLE_SIZE; i++) {
+        gamefire[i] = {5 + (i * 61) % 600, 200 + (i * 7) % 250, angles[i % 5]};
+    }
+    shipx = 120;
+    shipy = 310;
+    rotate = 24;
+    speed = 3;
+    lastshot = 10;
+    holdkeys({KEY_SPACE, KEY_D, KEY_LEFT});
+    save(busiest);
+    ready = true;
+}
+
+void BM_Floor_TwoFullCopies(benchmark::State &state)
+{
+    std::vector<unsigned char> background(FRAME_BYTES, 1), back(FRAME_BYTES), out(FRAME_BYTES);
+    for (auto _ : state) {
+        memcpy(back.data(), background.data(), FRAME_BYTES);
+        benchmark::ClobberMemory();
+        memcpy(out.data(), back.data(), FRAME_BYTES);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * 2 * FRAME_BYTES);
+}
+BENCHMARK(BM_Floor_TwoFullCopies);
+
+// The same two copies through the library's blit between 32-bit bitmaps.
+void BM_Floor_TwoFullBlits(benchmark::State &state)
+{
+    setupbusiestframe();
+    for (auto _ : state) {
+        blit(bg, buffer, 0, 0, 0, 0, W, H);
+        blit(buffer, screen, 0, 0, 0, 0, W, H);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * 2 * FRAME_BYTES);
+}
+BENCHMARK(BM_Floor_TwoFullBlits);
+
+void BM_Frame_Level6_Busiest(benchmark::State &state)
+{
+    setupbusiestframe();
+    for (auto _ : state) {
+        state.PauseTiming();
+        restore(busiest);
+        state.ResumeTiming();
+        frame();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * 2 * FRAME_BYTES);
+}
+BENCHMARK(BM_Frame_Level6_Busiest);
+
+// The frame's parts on their own, to show where its time goes.
+void BM_Part_Draw(benchmark::State &state)
+{
+    setupbusiestframe();
+    for (auto _ : state) {
+        state.PauseTiming();
+        restore(busiest);
+        state.ResumeTiming();
+        draw();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Part_Draw);
+
+void BM_Part_Checkhit(benchmark::State &state)
+{
+    setupbusiestframe();
+    for (auto _ : state) {
+        state.PauseTiming();
+        restore(busiest);
+        state.ResumeTiming();
+        checkhit();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Part_Checkhit);
+
+void BM_Part_Sprites(benchmark::State &state)
+{
+    setupbusiestframe();
+    for (auto _ : state) {
+        for (int i = 0; i < TABLE_SIZE; i++) {
+            draw_sprite(buffer, fire, gamefire[i].x, gamefire[i].y);
+        }
+        for (int i = 0; i < asteroidsinplay(); i++) {
+            draw_sprite(buffer, lasteroid, gameasteroids[i].x, gameasteroids[i].y);
+        }
+        for (int i = 0; i < pickupsinplay(); i++) {
+            draw_sprite(buffer, green, gamehealth[i].x, gamehealth[i].y);
+        }
+        rotate_sprite(buffer, ship, shipx, shipy, rotate * 0x10000);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Part_Sprites);
+
+// Collects each run's time per iteration to print the ratio at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> ns;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs) {
+            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median") {
+                ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+double find(const std::map<std::string, double> &ns, const std::string &prefix)
+{
+    for (const auto &kv : ns) {
+        if (kv.first.compare(0, prefix.size(), prefix) == 0) {
+            return kv.second;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    double floor = find(reporter.ns, "BM_Floor_TwoFullCopies");
+    double blits = find(reporter.ns, "BM_Floor_TwoFullBlits");
+    double whole = find(reporter.ns, "BM_Frame_Level6_Busiest");
+    if (floor > 0 && whole > 0) {
+        printf("\nframe / floor (two full copies) = %.2f   (goal: 1.5 at most)\n", whole / floor);
+        if (blits > 0) {
+            printf("frame / two full blits          = %.2f\n", whole / blits);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}
