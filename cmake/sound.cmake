@@ -17,19 +17,5 @@ add_custom_command(
 add_custom_target(earthguard_sound_config DEPENDS ${EARTHGUARD_SOUND_OUTPUTS})
 add_dependencies(earthguard earthguard_sound_config)
 
-# For an installed game: the same two files, with the index at its installed
-# path, e.g.
-#   earthguard_install_sound_config(${CMAKE_INSTALL_PREFIX}/share/games/earthguard/patches.cfg)
-# writes them into ${CMAKE_BINARY_DIR}/install-sound/ for install(FILES ...).
-function(earthguard_install_sound_config index_installed_path)
-  set(dir ${CMAKE_BINARY_DIR}/install-sound)
-  add_custom_command(
-    OUTPUT ${dir}/allegro.cfg ${dir}/patches.cfg
-    COMMAND ${EARTHGUARD_PYTHON} ${CMAKE_SOURCE_DIR}/tools/makepatches.py
-            --cfg ${dir}/allegro.cfg --index ${dir}/patches.cfg
-            --index-path ${index_installed_path} --source ${EARTHGUARD_FREEPATS_INDEX}
-    DEPENDS ${CMAKE_SOURCE_DIR}/tools/makepatches.py
-    VERBATIM
-  )
-  add_custom_target(earthguard_install_sound_config ALL DEPENDS ${dir}/allegro.cfg ${dir}/patches.cfg)
-endfunction()
+# The installed game gets the same allegro.cfg with the index's installed
+# path written in at install time (cmake/install.cmake).
