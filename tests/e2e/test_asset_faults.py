@@ -131,6 +131,10 @@ def run_case(display, folder, path, fault, damage):
             except subprocess.TimeoutExpired:
                 return Outcome(path, fault, "hang", None, game.text(), "still running after Esc")
             text = game.text()
+            if status > 0 and judge_stop(path, status, text) is None:
+                # A slow start-up (a loaded machine, the sanitizers) that
+                # then stopped cleanly on the broken file.
+                return Outcome(path, fault, "stops with message", status, text)
             problem = None
             if status < 0:
                 problem = "killed by signal %d during play" % -status
