@@ -1,15 +1,31 @@
 #!/usr/bin/python3
-"""Contact sheet of the generated pictures with hit boxes and draw offsets.
+"""One picture to look the game over: the generated images, and the real game.
 
-    /usr/bin/python3 tools/preview.py --assets DIR --out sheet.png
+    cmake -S . -B build-preview -DEARTHGUARD_TESTS=OFF -DEARTHGUARD_BENCHMARKS=OFF
+    cmake --build build-preview --target earthguard_shots
+    /usr/bin/python3 tools/preview.py --build build-preview --out preview.png
 
-Sprites are shown on grey with magic pink removed; the turret is turned the way
-rotate_sprite turns it (clockwise for positive angles, about its centre).
+The top half is a contact sheet of the pictures in BUILD/images: sprites on grey
+with magic pink removed, hit boxes, draw offsets and the muzzle; the turret is
+turned the way rotate_sprite turns it (clockwise for positive angles, about its
+centre). The bottom half is screenshots of the real game in a window, made by
+BUILD/earthguard_shots under a private X server: title, start of play, the
+turret at both ends and turned fully both ways while firing, a rock of each
+size and a landing, a level banner, a busy moment, game over and won, with
+enlarged details of the places where the pictures must meet.
+
+    --shots DIR        keep the screenshots (BMP, one per moment) in DIR
+    --screenshot FILE  also write the busy moment as an optimised PNG
+                       (docs/screenshot.png for the README)
+    --assets DIR       the contact sheet only, from DIR/images (no game run)
 """
 import argparse
 import math
 import os
+import shutil
+import subprocess
 import sys
+import tempfile
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
@@ -60,12 +76,8 @@ def cross(d, x, y, c, r=3):
     d.line([x, y - r, x, y + r], fill=c)
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--assets", required=True)
-    ap.add_argument("--out", required=True)
-    args = ap.parse_args()
-    img_dir = os.path.join(args.assets, "images")
+def contact_sheet(assets):
+    img_dir = os.path.join(assets, "images")
     S = {n: sprite(os.path.join(img_dir, n + ".pcx")) for n in
          ("ship", "fire", "asteroid_l", "asteriod_m", "asteriod_s", "explosion", "green", "yellow",
           "pink", "won", "gameover")}
@@ -154,7 +166,149 @@ def main():
     sheet.alpha_composite(end.resize((320, 296)), (680, 520))
     sheet.alpha_composite(ins.resize((320, 296)), (680, 830))
     d.text((680, 505), "game over at (220,200); won shown lower for the sheet", fill=(255, 255, 255), font=f)
-    sheet.convert("RGB").save(args.out)
+    return sheet.convert("RGB").crop((0, 0, sheet.width, 1140))
+
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# What each screenshot shows, by the name earthguard_shots gives it.
+CAPTIONS = {
+    "title": "title screen",
+    "level1-banner": "Enter: Level 1 banner (held 2 s)",
+    "first-frame": "first frame of play",
+    "left-end": "turret driven to the left end",
+    "right-end": "turret driven to the right end",
+    "turned-left-fire": "rotate -60, firing",
+    "turned-left-fire-later": "rotate -60, 5 frames on",
+    "turned-right-fire": "rotate 60, firing",
+    "turned-right-fire-later": "rotate 60, 5 frames on",
+    "upright-fire": "rotate 0, firing",
+    "rocks-and-explosion": "rocks at y 250, 350, 450; landing at 490",
+    "level2-banner": "score 20: Level 2 banner",
+    "play": "level 2, busy moment",
+    "last-landing": "population 5 -> 0",
+    "game-over": "game over over the last frame",
+    "won": "score 150: won",
+}
+
+# Enlarged details: (shot, crop box, zoom, caption).
+DETAILS = [
+    ("left-end", (0, 380, 120, 520), 3, "left end on the ground"),
+    ("right-end", (520, 390, 640, 530), 3, "right end on the ground"),
+    ("turned-left-fire", (220, 300, 330, 400), 3, "-60: bullet at the muzzle"),
+    ("turned-right-fire", (275, 300, 385, 400), 3, "60: bullet at the muzzle"),
+    ("upright-fire", (255, 270, 350, 360), 3, "0: bullet at the muzzle"),
+    ("rocks-and-explosion", (25, 235, 95, 335), 3, "large"),
+    ("rocks-and-explosion", (135, 340, 205, 440), 3, "medium"),
+    ("rocks-and-explosion", (445, 440, 515, 540), 3, "small"),
+    ("rocks-and-explosion", (540, 470, 610, 592), 3, "landing over the bar"),
+    ("level2-banner", (230, 225, 390, 280), 3, "banner"),
+    ("play", (0, 545, 220, 592), 3, "caption"),
+]
+
+
+def run_shots(build, keep=None):
+    """Runs earthguard_shots from the build folder under a private X server;
+    returns {name: RGB image} in the order the shots were taken."""
+    sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+    import harness
+    binary = os.path.join(os.path.abspath(build), "earthguard_shots")
+    if not os.path.exists(binary):
+        sys.exit("no %s: build it with  cmake --build %s --target earthguard_shots" % (binary, build))
+    with tempfile.TemporaryDirectory() as tmp, harness.Display() as display:
+        out = keep or os.path.join(tmp, "shots")
+        os.makedirs(out, exist_ok=True)
+        env = display.env(**harness.silent_alsa_env(tmp))
+        run = subprocess.run([binary, os.path.abspath(out)], cwd=os.path.abspath(build), env=env,
+                             stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
+        if run.returncode != 0:
+            sys.exit("earthguard_shots failed (%d):\n%s%s" % (run.returncode, run.stdout, run.stderr))
+        shots, notes = {}, {}
+        for line in run.stdout.splitlines():
+            path, _, state = line.partition(" ")
+            name = os.path.basename(path)[3:-4]
+            with Image.open(path) as im:
+                shots[name] = im.convert("RGB")
+            notes[name] = state
+        return shots, notes
+
+
+def short_note(state):
+    """'shipx=.. shipy=.. rotate=.. score=.. level=.. health=..' in a column's width."""
+    v = dict(kv.split("=") for kv in state.split())
+    return "turret (%s, %s) rotate %s  score %s level %s pop %s" % (
+        v["shipx"], v["shipy"], v["rotate"], v["score"], v["level"], v["health"])
+
+
+def layout_details(shots, width):
+    """Places of the enlarged details, row by row: [(x, y, image, caption)], height."""
+    placed, x, y, row_h = [], 10, 0, 0
+    for name, box, zoom, caption in DETAILS:
+        crop = shots[name].crop(box)
+        crop = crop.resize((crop.width * zoom, crop.height * zoom), Image.NEAREST)
+        if x + crop.width > width - 10:
+            x, y, row_h = 10, y + row_h + 10, 0
+        placed.append((x, y, crop, caption))
+        x += crop.width + 10
+        row_h = max(row_h, crop.height + 14)
+    return placed, y + row_h
+
+
+def game_sheet(shots, notes, width):
+    f = ImageFont.load_default()
+    cols, tw, th = 4, 320, 296
+    rows = (len(shots) + cols - 1) // cols
+    grid_h = 30 + rows * (th + 40)
+    details, det_h = layout_details(shots, width)
+    sheet = Image.new("RGB", (width, grid_h + 24 + det_h + 10), GREY)
+    d = ImageDraw.Draw(sheet)
+    d.text((10, 8), "The real game in a window, half size (earthguard_shots)", fill=(255, 255, 255), font=f)
+    for i, (name, im) in enumerate(shots.items()):
+        x = 10 + (i % cols) * (tw + 8)
+        y = 30 + (i // cols) * (th + 40)
+        sheet.paste(im.resize((tw, th), Image.LANCZOS), (x, y + 28))
+        d.text((x, y + 2), CAPTIONS.get(name, name), fill=(255, 255, 255), font=f)
+        d.text((x, y + 15), short_note(notes[name]), fill=(200, 200, 210), font=f)
+    d.text((10, grid_h), "Details, enlarged", fill=(255, 255, 255), font=f)
+    for x, y, crop, caption in details:
+        d.text((x, grid_h + 24 + y), caption, fill=(255, 255, 255), font=f)
+        sheet.paste(crop, (x, grid_h + 24 + y + 14))
+    return sheet
+
+
+def save_screenshot(img, path):
+    """The README's picture: a PNG that stays small."""
+    folder = os.path.dirname(os.path.abspath(path))
+    os.makedirs(folder, exist_ok=True)
+    small = img.quantize(colors=256, method=Image.MEDIANCUT, dither=Image.FLOYDSTEINBERG)
+    small.save(path, optimize=True)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--build", help="build folder with images/, sounds/ and earthguard_shots")
+    ap.add_argument("--assets", help="asset folder for the contact sheet (default: the build folder)")
+    ap.add_argument("--out", required=True, help="the PNG to write")
+    ap.add_argument("--shots", help="keep the screenshots in this folder")
+    ap.add_argument("--screenshot", help="write the busy moment of play here as a small PNG")
+    args = ap.parse_args()
+    if not args.build and not args.assets:
+        ap.error("give --build (sheet and game) or --assets (sheet only)")
+    sheet = contact_sheet(args.assets or args.build)
+    if args.build:
+        if args.shots:
+            shutil.rmtree(args.shots, ignore_errors=True)
+        shots, notes = run_shots(args.build, args.shots)
+        game = game_sheet(shots, notes, sheet.width)
+        both = Image.new("RGB", (sheet.width, sheet.height + game.height), GREY)
+        both.paste(sheet, (0, 0))
+        both.paste(game, (0, sheet.height))
+        sheet = both
+        if args.screenshot:
+            save_screenshot(shots["play"], args.screenshot)
+    elif args.screenshot:
+        ap.error("--screenshot needs --build")
+    sheet.save(args.out)
     return 0
 
 
