@@ -277,11 +277,12 @@ def game_sheet(shots, notes, width):
 
 
 def save_screenshot(img, path):
-    """The README's picture: a PNG that stays small."""
+    """The README's picture. A 256-colour palette spoils the sky's gradients and
+    the pickups' colours, and the full-colour PNG, packed as tight as zlib
+    goes, is only about 150 KB."""
     folder = os.path.dirname(os.path.abspath(path))
     os.makedirs(folder, exist_ok=True)
-    small = img.quantize(colors=256, method=Image.MEDIANCUT, dither=Image.FLOYDSTEINBERG)
-    small.save(path, optimize=True)
+    img.convert("RGB").save(path, optimize=True, compress_level=9)
 
 
 def main():

@@ -115,9 +115,14 @@ def ship_rgba(s):
     w, h = G.SHIP_W * s, G.SHIP_H * s
     cx, cy = G.SHIP_CX * s, G.SHIP_CY * s
     R = G.SHIP_BODY_R * s
-    body = sphere_rgba((w, h), cx, cy, R, (118, 138, 168), shine=0.8, rim=(30, 40, 70))
-    # concentric armour groove and a glowing core: both look the same at every angle
+    # Lit from above along the barrel: rotate_sprite turns the whole picture,
+    # and a light from the upper left would swing round below the body when
+    # the barrel is turned far left. On the barrel's axis the highlight stays
+    # on the upper half at every angle.
+    body = sphere_rgba((w, h), cx, cy, R, (118, 138, 168), light=(0.0, -0.62, 0.78), shine=0.8,
+                       rim=(30, 40, 70))
     dist = radial(w, h, cx, cy, R)
+    # concentric armour groove and a glowing core: both look the same at every angle
     groove = (np.abs(dist - 0.74) < 0.035)
     body[groove, :3] *= 0.45
     core = np.clip(1 - dist / 0.3, 0, 1)

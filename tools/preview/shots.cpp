@@ -259,15 +259,15 @@ int main(int argc, char **argv)
     }
     release(KEY_RIGHT);
     const int busy = 70;
-    rockat(0, 80, 130, busy);
-    rockat(1, 520, 40, busy);
+    rockat(0, 140, 100, busy);
+    rockat(1, 400, 30, busy);
     rockat(2, 130, 345, busy);
     rockat(3, 470, 440, busy);
     rockat(4, 40, 490, busy);
     rockat(5, 250, 185, busy);
     pickupat(0, 210, 260, GREEN_PICKUP, busy);
     pickupat(1, 565, 300, YELLOW_PICKUP, busy);
-    pickupat(2, 420, 110, PINK_PICKUP, busy);
+    pickupat(2, 470, 150, PINK_PICKUP, busy);
     lastshot = 0;
     hold(KEY_SPACE);
     frames(busy - 1);
