@@ -105,19 +105,6 @@ void drawpopulation()
     rectfill(buffer, split, SCREEN_H - BAR_HEIGHT, SCREEN_W, SCREEN_H, makecol(255, 0, 0));
 }
 
-// rotate_sprite(buffer, ship, shipx, shipy, itofix(rotate)), spelt out as
-// the library's inline header has it but with its left shifts written as
-// multiplies: the header shifts the position and itofix() the angle, which is
-// undefined for the negative values of a turret at the far left (shipx down
-// to -52) or of a barrel turned left. The values are the same.
-void rotateship()
-{
-    constexpr int ONE = 0x10000; // 1.0 in the library's 16.16 fixed point
-    buffer->vtable->pivot_scaled_sprite_flip(buffer, ship, shipx * ONE + ship->w * ONE / 2,
-                                             shipy * ONE + ship->h * ONE / 2, ship->w * ONE / 2,
-                                             ship->h * ONE / 2, rotate * ONE, ONE, FALSE);
-}
-
 } // namespace
 
 void draw()
@@ -130,5 +117,5 @@ void draw()
     drawasteroids();
     drawpickups();
     drawpopulation();
-    rotateship();
+    rotate_sprite(buffer, ship, shipx, shipy, itofix(rotate));
 }
