@@ -86,16 +86,7 @@ void phase(const char *name, const std::vector<sample> &s, bool title, double sk
 int main()
 {
     init();
-    loadmusic();
-    loadimages();
-    requireassets();
-    loadbullets();
-    loadhealth();
-    loadasteroids();
-    instructions();
-    if (soundon) {
-        gameplaymidi(bgintro, TRUE);
-    }
+    loadgame();
     std::vector<sample> samples;
     samples.reserve(1 << 16);
     while (!cgame->isOver()) {

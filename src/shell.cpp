@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "assets.h"
+#include "platform.h"
 #include "world.h"
 
 #ifdef ALLEGRO_WITH_XWINDOWS
@@ -68,6 +69,20 @@ void instructions()
 {
     if (show) {
         blit(ins, buffer, 0, 0, 0, 0, ins->w, ins->h);
+    }
+}
+
+void loadgame()
+{
+    loadmusic();
+    loadimages();
+    requireassets();
+    loadbullets();
+    loadhealth();
+    loadasteroids();
+    instructions();
+    if (soundon) {
+        gameplaymidi(bgintro, TRUE);
     }
 }
 

@@ -13,6 +13,11 @@ void init();
 // The title image into the back buffer, while the title screen is up.
 void instructions();
 
+// Everything start-up does after init(): the catalogue (stopping with a
+// message if a file did not load), the tables, the title picture and, with
+// sound on, the intro music.
+void loadgame();
+
 // Empties the key buffer and releases the assets.
 void deinit();
 

@@ -186,13 +186,7 @@ int main(int argc, char **argv)
     gamestopmidi = nostop;
 
     init();
-    loadmusic();
-    loadimages();
-    requireassets();
-    loadbullets();
-    loadhealth();
-    loadasteroids();
-    instructions();
+    loadgame();
 
     // The title screen, presented by an ordinary frame.
     shotframe("title");
