@@ -170,3 +170,50 @@ def read_capture(capture):
     raw = numpy.fromfile(capture, dtype="<u2")
     raw = raw[: raw.size - raw.size % 2].astype(numpy.float64) - 32768.0
     return raw.reshape(-1, 2).mean(axis=1) / 32768.0
+
+
+# Reading the capture: samples from the build folder, stretches by time, and
+# how strongly a sample sounds somewhere in a stretch.
+
+def wav(relative):
+    """A sample of the build folder as mono floats, at the capture's rate."""
+    import numpy
+    import wave
+    with wave.open(os.path.join(os.path.abspath(BUILD_DIR), relative)) as w:
+        assert w.getsampwidth() == 2 and w.getframerate() == CAPTURE_RATE
+        data = numpy.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(numpy.float64)
+        return data.reshape(-1, w.getnchannels()).mean(axis=1)
+
+
+def stretch(signal, start, end):
+    return signal[max(0, int(start * CAPTURE_RATE)):max(0, int(end * CAPTURE_RATE))]
+
+
+def rms(signal, start, end):
+    import numpy
+    part = stretch(signal, start, end)
+    return float(numpy.sqrt(numpy.mean(part ** 2))) if part.size else 0.0
+
+
+def best_match_at(signal, start, end, template):
+    """The highest normalised correlation of template with any stretch of the
+    capture that starts between start and end (seconds), and where that
+    stretch starts: near 1 where the sample sounds on its own, still high
+    with music under it, low where it does not."""
+    import numpy
+    part = stretch(signal, start, end + template.size / CAPTURE_RATE)
+    n = template.size
+    if part.size < n:
+        return 0.0, start
+    size = 1 << int(numpy.ceil(numpy.log2(part.size + n)))
+    dots = numpy.fft.irfft(numpy.fft.rfft(part, size) * numpy.conj(numpy.fft.rfft(template, size)), size)
+    dots = dots[:part.size - n + 1]
+    energy = numpy.concatenate(([0.0], numpy.cumsum(part ** 2)))
+    norms = numpy.sqrt(numpy.maximum(energy[n:] - energy[:-n], 1e-12)) * numpy.linalg.norm(template)
+    scores = dots / norms
+    best = int(numpy.argmax(scores))
+    return float(scores[best]), max(0.0, start) + best / CAPTURE_RATE
+
+
+def best_match(signal, start, end, template):
+    return best_match_at(signal, start, end, template)[0]

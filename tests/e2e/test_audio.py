@@ -11,12 +11,11 @@ import shutil
 import tempfile
 import time
 import unittest
-import wave
 
 import numpy
 
-from harness import (BUILD_DIR, CAPTURE_RATE, Display, Game, capture_alsa_env, captured_seconds,
-                     copy_data_folder, differing_pixels, pcx_image, read_capture, wait_until)
+from harness import (CAPTURE_RATE, Display, Game, best_match, capture_alsa_env, captured_seconds,
+                     copy_data_folder, differing_pixels, pcx_image, read_capture, rms, wait_until, wav)
 
 BANNER_BOX = (275, 246, 275 + 7 * 8, 246 + 8)  # "Level 1" in the library's 8x8 font
 PAUSE = 2.0
@@ -25,38 +24,6 @@ SILENCE_LEVEL = 0.0005   # RMS below this: nothing plays
 MATCH = 0.35             # normalised correlation that says "this sample is in there"
                          # (measured: 0.5 for a shot over level music, 0.07-0.14 for music alone)
 NO_MATCH = 0.25
-
-
-def wav(relative):
-    with wave.open(os.path.join(os.path.abspath(BUILD_DIR), relative)) as w:
-        assert w.getsampwidth() == 2 and w.getframerate() == CAPTURE_RATE
-        data = numpy.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(numpy.float64)
-        return data.reshape(-1, w.getnchannels()).mean(axis=1)
-
-
-def stretch(signal, start, end):
-    return signal[max(0, int(start * CAPTURE_RATE)):max(0, int(end * CAPTURE_RATE))]
-
-
-def rms(signal, start, end):
-    part = stretch(signal, start, end)
-    return float(numpy.sqrt(numpy.mean(part ** 2))) if part.size else 0.0
-
-
-def best_match(signal, start, end, template):
-    """The highest normalised correlation of template with any stretch of the
-    capture between start and end (seconds): near 1 where the sample sounds
-    on its own, still high with music under it, low where it does not."""
-    part = stretch(signal, start, end + template.size / CAPTURE_RATE)
-    n = template.size
-    if part.size < n:
-        return 0.0
-    size = 1 << int(numpy.ceil(numpy.log2(part.size + n)))
-    dots = numpy.fft.irfft(numpy.fft.rfft(part, size) * numpy.conj(numpy.fft.rfft(template, size)), size)
-    dots = dots[:part.size - n + 1]
-    energy = numpy.concatenate(([0.0], numpy.cumsum(part ** 2)))
-    norms = numpy.sqrt(numpy.maximum(energy[n:] - energy[:-n], 1e-12)) * numpy.linalg.norm(template)
-    return float(numpy.max(dots / norms))
 
 
 def music_after_gap(signal, start, end, gap=0.3, window=0.05):
