@@ -23,13 +23,3 @@ void (*waitretrace)() = libraryvsync;
 int (*gameplaysample)(const SAMPLE *, int, int, int, int) = libraryplaysample;
 int (*gameplaymidi)(MIDI *, int) = libraryplaymidi;
 void (*gamestopmidi)() = librarystopmidi;
-
-void useplatformcalls()
-{
-    gameclock = time;
-    gamerest = libraryrest;
-    waitretrace = libraryvsync;
-    gameplaysample = libraryplaysample;
-    gameplaymidi = libraryplaymidi;
-    gamestopmidi = librarystopmidi;
-}

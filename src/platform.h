@@ -15,7 +15,4 @@ extern int (*gameplaysample)(const SAMPLE *spl, int vol, int pan, int freq, int 
 extern int (*gameplaymidi)(MIDI *midi, int loop);
 extern void (*gamestopmidi)();
 
-// Puts back the library's own calls.
-void useplatformcalls();
-
 #endif
