@@ -102,7 +102,7 @@ void requireassets()
         snprintf(cwd, sizeof cwd, "(unknown folder)");
     }
     fprintf(stderr,
-            "earthguard: could not load %s from %s\n"
+            "earthguard: could not load %s in %s: the file is missing or damaged.\n"
             "The game reads its images and sounds relative to the folder it is "
             "started in: run it from its data folder.\n",
             missing->path, cwd);
