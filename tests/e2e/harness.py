@@ -3,6 +3,7 @@ presses through xdotool, screenshots of the window."""
 
 import io
 import os
+import random
 import shutil
 import subprocess
 import tempfile
@@ -24,22 +25,47 @@ def wait_until(predicate, timeout, interval=0.05):
         time.sleep(interval)
 
 
+_display_numbers = random.SystemRandom()
+
+
 class Display:
     """A private X server at 24 bits, with no window manager, so the game's
     window opens at (0, 0)."""
 
     def __init__(self):
+        for _ in range(20):
+            number = self._free_number()
+            self.server, ready = self._start(number)
+            if ready:
+                self.name = ":%d" % number
+                return
+            self.server.kill()
+            self.server.wait()
+        raise RuntimeError("Xvfb did not start")
+
+    @staticmethod
+    def _free_number():
+        """A display number drawn at random from a wide range, so that a new
+        server never takes the number of one that is still shutting down
+        (its last steps would delete the new server's socket)."""
+        while True:
+            number = _display_numbers.randint(200, 30000)
+            if not (os.path.exists("/tmp/.X%d-lock" % number) or
+                    os.path.exists("/tmp/.X11-unix/X%d" % number)):
+                return number
+
+    @staticmethod
+    def _start(number):
+        """Starts Xvfb on that number; ready once it writes the number back."""
         read_fd, write_fd = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        server = subprocess.Popen(
+            ["Xvfb", ":%d" % number, "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            self.server.kill()
-            raise RuntimeError("Xvfb did not start")
-        self.name = ":" + number
+            written = pipe.readline().strip()
+        return server, written == str(number)
 
     def env(self, **extra):
         env = dict(os.environ)
