@@ -36,12 +36,18 @@ class Display:
         for _ in range(20):
             number = self._free_number()
             self.server, ready = self._start(number)
-            if ready:
-                self.name = ":%d" % number
+            self.name = ":%d" % number
+            if ready and wait_until(self._answers, timeout=10, interval=0.1):
                 return
             self.server.kill()
             self.server.wait()
         raise RuntimeError("Xvfb did not start")
+
+    def _answers(self):
+        """Whether the server takes a client: it writes its number back once
+        its socket is bound, which can be before it serves connections."""
+        return subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env(), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0
 
     @staticmethod
     def _free_number():
