@@ -46,62 +46,19 @@ int quietsample(const SAMPLE *, int, int, int, int) { return 0; }
 int quietmidi(MIDI *, int) { return 0; }
 void quietstopmidi() {}
 
-struct world {
-    bullet fire[TABLE_SIZE];
-    asteroid rocks[TABLE_SIZE];
-    pickup pickups[TABLE_SIZE];
-    int shipx, shipy, rotate, speed, bulletspeed, lastshot;
-    bool soundon;
-    game record;
-};
-world busiest;
-
-void save(world &w)
-{
-    memcpy(w.fire, gamefire, sizeof gamefire);
-    memcpy(w.rocks, gameasteroids, sizeof gameasteroids);
-    memcpy(w.pickups, gamehealth, sizeof gamehealth);
-    w.shipx = shipx;
-    w.shipy = shipy;
-    w.rotate = rotate;
-    w.speed = speed;
-    w.bulletspeed = bulletspeed;
-    w.lastshot = lastshot;
-    w.soundon = soundon;
-    w.record = *cgame;
-}
-
-void restore(const world &w)
-{
-    memcpy(gamefire, w.fire, sizeof gamefire);
-    memcpy(gameasteroids, w.rocks, sizeof gameasteroids);
-    memcpy(gamehealth, w.pickups, sizeof gamehealth);
-    shipx = w.shipx;
-    shipy = w.shipy;
-    rotate = w.rotate;
-    speed = w.speed;
-    bulletspeed = w.bulletspeed;
-    lastshot = w.lastshot;
-    soundon = w.soundon;
-    *cgame = w.record;
-}
+worldstate busiest;
 
 // Level 6, mid-game: every asteroid, pickup and bullet on the screen.
 void setupbusiestframe()
 {
     static bool ready = false;
     if (ready) {
-        restore(busiest);
+        restoreworld(busiest);
         return;
     }
     loadrealassets();
     resetgame();
-    gameclock = quietclock;
-    gamerest = quietrest;
-    waitretrace = quietretrace;
-    gameplaysample = quietsample;
-    gameplaymidi = quietmidi;
-    gamestopmidi = quietstopmidi;
+    useplatform({quietclock, quietrest, quietretrace, quietsample, quietmidi, quietstopmidi});
     loadbullets();
     loadhealth();
     loadasteroids();
@@ -132,7 +89,7 @@ void setupbusiestframe()
     speed = 3;
     lastshot = 10;
     holdkeys({KEY_SPACE, KEY_D, KEY_LEFT});
-    save(busiest);
+    busiest = captureworld();
     ready = true;
 }
 
@@ -167,7 +124,7 @@ void BM_Frame_Level6_Busiest(benchmark::State &state)
     setupbusiestframe();
     for (auto _ : state) {
         state.PauseTiming();
-        restore(busiest);
+        restoreworld(busiest);
         state.ResumeTiming();
         frame();
         benchmark::ClobberMemory();
@@ -182,7 +139,7 @@ void BM_Part_Draw(benchmark::State &state)
     setupbusiestframe();
     for (auto _ : state) {
         state.PauseTiming();
-        restore(busiest);
+        restoreworld(busiest);
         state.ResumeTiming();
         draw();
         benchmark::ClobberMemory();
@@ -195,7 +152,7 @@ void BM_Part_Checkhit(benchmark::State &state)
     setupbusiestframe();
     for (auto _ : state) {
         state.PauseTiming();
-        restore(busiest);
+        restoreworld(busiest);
         state.ResumeTiming();
         checkhit();
         benchmark::ClobberMemory();

@@ -23,3 +23,13 @@ void (*waitretrace)() = libraryvsync;
 int (*gameplaysample)(const SAMPLE *, int, int, int, int) = libraryplaysample;
 int (*gameplaymidi)(MIDI *, int) = libraryplaymidi;
 void (*gamestopmidi)() = librarystopmidi;
+
+void useplatform(const platformset &calls)
+{
+    gameclock = calls.clock;
+    gamerest = calls.rest;
+    waitretrace = calls.retrace;
+    gameplaysample = calls.playsample;
+    gameplaymidi = calls.playmidi;
+    gamestopmidi = calls.stopmidi;
+}

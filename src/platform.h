@@ -15,4 +15,16 @@ extern int (*gameplaysample)(const SAMPLE *spl, int vol, int pan, int freq, int 
 extern int (*gameplaymidi)(MIDI *midi, int loop);
 extern void (*gamestopmidi)();
 
+// One full set of those calls, to swap in at once.
+struct platformset {
+    time_t (*clock)(time_t *);
+    void (*rest)(unsigned int ms);
+    void (*retrace)();
+    int (*playsample)(const SAMPLE *spl, int vol, int pan, int freq, int loop);
+    int (*playmidi)(MIDI *midi, int loop);
+    void (*stopmidi)();
+};
+
+void useplatform(const platformset &calls);
+
 #endif

@@ -122,15 +122,7 @@ int soaksample(const SAMPLE *, int, int, int, int) { return 0; }
 int soakmidi(MIDI *, int) { return 0; }
 void soakstopmidi() {}
 
-void usesoakcalls()
-{
-    gameclock = soakclock;
-    gamerest = soakrest;
-    waitretrace = soakretrace;
-    gameplaysample = soaksample;
-    gameplaymidi = soakmidi;
-    gamestopmidi = soakstopmidi;
-}
+const platformset soakcalls = {soakclock, soakrest, soakretrace, soaksample, soakmidi, soakstopmidi};
 
 // ---- Memory ------------------------------------------------------------------
 
@@ -359,7 +351,7 @@ void check(long n, const before &was, tally &t)
 void newgame(player &p)
 {
     resetgame();
-    usesoakcalls();
+    useplatform(soakcalls);
     loadbullets();
     loadhealth();
     loadasteroids();

@@ -22,38 +22,8 @@ namespace {
 GFX_DRIVER fakedriver;
 BITMAP *presented = NULL;
 
-// Everything the frame steps can change, as it was at process start.
-struct snapshot {
-    bullet fire[TABLE_SIZE];
-    asteroid rocks[TABLE_SIZE];
-    pickup pickups[TABLE_SIZE];
-    int shipx, shipy, rotate, speed, bulletspeed, lastshot, nextshot, pan, pitch;
-    bool show, soundon, newlevel, paused;
-    game record;
-};
-snapshot *start = NULL;
-
-void takesnapshot()
-{
-    start = new snapshot{};
-    memcpy(start->fire, gamefire, sizeof gamefire);
-    memcpy(start->rocks, gameasteroids, sizeof gameasteroids);
-    memcpy(start->pickups, gamehealth, sizeof gamehealth);
-    start->shipx = shipx;
-    start->shipy = shipy;
-    start->rotate = rotate;
-    start->speed = speed;
-    start->bulletspeed = bulletspeed;
-    start->lastshot = lastshot;
-    start->nextshot = nextshot;
-    start->pan = pan;
-    start->pitch = pitch;
-    start->show = show;
-    start->soundon = soundon;
-    start->newlevel = newlevel;
-    start->paused = paused;
-    start->record = *cgame;
-}
+// The world as it was at process start.
+worldstate *start = NULL;
 
 std::string assetname(const void *handle)
 {
@@ -96,15 +66,8 @@ int recordedmidi(MIDI *midi, int loop)
 
 void recordedstopmidi() { platformcalls.push_back("stopmidi"); }
 
-void usestandins()
-{
-    gameclock = recordedclock;
-    gamerest = recordedrest;
-    waitretrace = recordedretrace;
-    gameplaysample = recordedsample;
-    gameplaymidi = recordedmidi;
-    gamestopmidi = recordedstopmidi;
-}
+const platformset recorders = {recordedclock, recordedrest,  recordedretrace,
+                               recordedsample, recordedmidi, recordedstopmidi};
 
 BITMAP *solid(int w, int h, int r, int g, int b)
 {
@@ -115,12 +78,56 @@ BITMAP *solid(int w, int h, int r, int g, int b)
 
 } // namespace
 
+worldstate captureworld()
+{
+    worldstate w;
+    memcpy(w.fire, gamefire, sizeof gamefire);
+    memcpy(w.rocks, gameasteroids, sizeof gameasteroids);
+    memcpy(w.pickups, gamehealth, sizeof gamehealth);
+    w.shipx = shipx;
+    w.shipy = shipy;
+    w.rotate = rotate;
+    w.speed = speed;
+    w.bulletspeed = bulletspeed;
+    w.lastshot = lastshot;
+    w.nextshot = nextshot;
+    w.pan = pan;
+    w.pitch = pitch;
+    w.show = show;
+    w.soundon = soundon;
+    w.newlevel = newlevel;
+    w.paused = paused;
+    w.record = *cgame;
+    return w;
+}
+
+void restoreworld(const worldstate &w)
+{
+    memcpy(gamefire, w.fire, sizeof gamefire);
+    memcpy(gameasteroids, w.rocks, sizeof gameasteroids);
+    memcpy(gamehealth, w.pickups, sizeof gamehealth);
+    shipx = w.shipx;
+    shipy = w.shipy;
+    rotate = w.rotate;
+    speed = w.speed;
+    bulletspeed = w.bulletspeed;
+    lastshot = w.lastshot;
+    nextshot = w.nextshot;
+    pan = w.pan;
+    pitch = w.pitch;
+    show = w.show;
+    soundon = w.soundon;
+    newlevel = w.newlevel;
+    paused = w.paused;
+    *cgame = w.record;
+}
+
 void startheadless()
 {
     if (start != NULL) {
         return;
     }
-    takesnapshot();
+    start = new worldstate(captureworld());
     install_allegro(SYSTEM_NONE, &errno, atexit);
     set_color_depth(32);
     fakedriver.name = fakedriver.desc = fakedriver.ascii_name = "headless";
@@ -136,27 +143,11 @@ void startheadless()
 void resetgame()
 {
     startheadless();
-    memcpy(gamefire, start->fire, sizeof gamefire);
-    memcpy(gameasteroids, start->rocks, sizeof gameasteroids);
-    memcpy(gamehealth, start->pickups, sizeof gamehealth);
-    shipx = start->shipx;
-    shipy = start->shipy;
-    rotate = start->rotate;
-    speed = start->speed;
-    bulletspeed = start->bulletspeed;
-    lastshot = start->lastshot;
-    nextshot = start->nextshot;
-    pan = start->pan;
-    pitch = start->pitch;
-    show = start->show;
-    soundon = start->soundon;
-    newlevel = start->newlevel;
-    paused = start->paused;
-    *cgame = start->record;
+    restoreworld(*start);
     holdkeys({});
     platformcalls.clear();
     fixedtime = 1000;
-    usestandins();
+    useplatform(recorders);
     clear_to_color(buffer, 0);
     clear_to_color(screen, 0);
 }

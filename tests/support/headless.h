@@ -8,6 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "game.h"
+#include "world.h"
+
+// Everything the frame steps can change: the tables, the turret, the
+// tuning values and flags, and the game record.
+struct worldstate {
+    bullet fire[TABLE_SIZE];
+    asteroid rocks[TABLE_SIZE];
+    pickup pickups[TABLE_SIZE];
+    int shipx, shipy, rotate, speed, bulletspeed, lastshot, nextshot, pan, pitch;
+    bool show, soundon, newlevel, paused;
+    game record;
+};
+
+worldstate captureworld();
+void restoreworld(const worldstate &w);
+
 // Brings up Allegro without a display and a 640 x 592, 32-bit "screen"
 // (a memory bitmap), once per process.
 void startheadless();

@@ -178,12 +178,7 @@ int main(int argc, char **argv)
         return 2;
     }
     outdir = argv[1];
-    gameclock = fixedclock;
-    gamerest = pausehere;
-    waitretrace = noretrace;
-    gameplaysample = nosample;
-    gameplaymidi = nomidi;
-    gamestopmidi = nostop;
+    useplatform({fixedclock, pausehere, noretrace, nosample, nomidi, nostop});
 
     init();
     loadgame();
