@@ -53,24 +53,6 @@ def rotated(img, angle):
     return r, ((img.width - r.width) / 2.0, (img.height - r.height) / 2.0)
 
 
-def track():
-    seen = {}
-    for direction in (-1, 1):
-        x, y = 260, 300
-        seen[x] = y
-        while (x > -48) if direction < 0 else (x < 592):
-            if direction < 0:
-                x -= 2
-                y += x <= 180
-                y -= (y > 300 and x > 340)
-            else:
-                y += x > 340
-                y -= (y > 300 and x < 200)
-                x += 2
-            seen[x] = y
-    return seen
-
-
 def cross(d, x, y, c, r=3):
     d.line([x - r, y, x + r, y], fill=c)
     d.line([x, y - r, x, y + r], fill=c)
@@ -140,7 +122,7 @@ def contact_sheet(assets):
     # play screen: background, turret along the track, explosions, bar, caption, banner
     play = bg.copy()
     pd = ImageDraw.Draw(play)
-    tr = track()
+    tr = G.driven_track()
     for shipx, angle in ((-48, 30), (100, -20), (260, 0), (420, 40), (592, -60)):
         shipy = tr[shipx]
         r, (dx, dy) = rotated(S["ship"], angle)

@@ -59,6 +59,26 @@ def track_shipy(shipx):
     return float(TRACK_Y)
 
 
+def driven_track():
+    """{shipx: shipy} the turret passes through when driven from the start to
+    either end at speed 2, step by step by the game's movement rules."""
+    seen = {}
+    for direction in (-1, 1):
+        x, y = 260, 300
+        seen[x] = y
+        while (x > -48) if direction < 0 else (x < 592):
+            if direction < 0:
+                x -= 2
+                y += x <= 180
+                y -= (y > 300 and x > 340)
+            else:
+                y += x > 340
+                y -= (y > 300 and x < 200)
+                x += 2
+            seen[x] = y
+    return seen
+
+
 GROUND_EMBED = 1.5   # how far the body sits into the soil
 
 
