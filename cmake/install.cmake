@@ -1,10 +1,18 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
 # Installation layout of the game, its data and its desktop integration.
 #
 #   <prefix>/games/earthguard                    launcher on the PATH
 #   <prefix>/lib/games/earthguard/earthguard     the game itself
-#   <prefix>/lib/games/earthguard/allegro.cfg    the library's config, found beside the game
+#   <prefix>/lib/games/earthguard/allegro.cfg    symlink to the library's config, read beside the game
+#   <sysconfdir>/earthguard/allegro.cfg          that config: sound settings and the MIDI patch index
 #   <prefix>/share/games/earthguard/             images/, sounds/ and the MIDI patch index
 #   <prefix>/share/applications, metainfo, icons/hicolor, man/man6
+#
+# <sysconfdir> is /etc for the prefix /usr and <prefix>/etc for any other,
+# as GNUInstallDirs has it: the config is the system's to edit, and the
+# library still finds it beside the game through the symlink.
 #
 # The game reads images/ and sounds/ from the folder it starts in, so the
 # launcher changes to the data folder first. Every path written into an
@@ -101,6 +109,11 @@ eg_absolute(eg_gamesdir "@EARTHGUARD_INSTALL_GAMESDIR@")
 eg_absolute(eg_privatedir "@EARTHGUARD_INSTALL_PRIVATEDIR@")
 eg_absolute(eg_datadir "@EARTHGUARD_INSTALL_DATADIR@")
 eg_absolute(eg_applicationsdir "@CMAKE_INSTALL_DATADIR@/applications")
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(eg_sysconfdir "/etc/earthguard")
+else()
+  set(eg_sysconfdir "${CMAKE_INSTALL_PREFIX}/etc/earthguard")
+endif()
 
 # A path as one single-quoted shell word.
 function(eg_shell_word result path)
@@ -128,8 +141,10 @@ file(INSTALL "${eg_out}/earthguard" DESTINATION "${eg_gamesdir}"
 
 eg_exec_word(EARTHGUARD_EXEC "${eg_gamesdir}/earthguard")
 string(REPLACE "\\" "\\\\" EARTHGUARD_TRYEXEC "${eg_gamesdir}/earthguard")
-configure_file("${eg_packaging}/earthguard.desktop.in" "${eg_out}/earthguard.desktop" @ONLY)
-file(INSTALL "${eg_out}/earthguard.desktop" DESTINATION "${eg_applicationsdir}")
+# The desktop entry's file name is the AppStream id, so that software
+# centres pair the entry with its metainfo.
+configure_file("${eg_packaging}/earthguard.desktop.in" "${eg_out}/@EARTHGUARD_APPSTREAM_ID@.desktop" @ONLY)
+file(INSTALL "${eg_out}/@EARTHGUARD_APPSTREAM_ID@.desktop" DESTINATION "${eg_applicationsdir}")
 
 # The build's allegro.cfg names the patch index by its path in the build
 # folder; the installed one names the installed copy of that index.
@@ -147,38 +162,15 @@ if(EXISTS "${eg_cfg}")
            eg_cfg_text "${eg_cfg_text}")
   endif()
   file(WRITE "${eg_out}/allegro.cfg" "${eg_cfg_text}")
-  file(INSTALL "${eg_out}/allegro.cfg" DESTINATION "${eg_privatedir}")
+  file(INSTALL "${eg_out}/allegro.cfg" DESTINATION "${eg_sysconfdir}")
+  # A relative link, so that a staging tree (DESTDIR) holds a working one;
+  # the Debian package build turns it into the absolute link policy wants.
+  file(RELATIVE_PATH eg_cfg_link "${eg_privatedir}" "${eg_sysconfdir}/allegro.cfg")
+  message(STATUS "Installing: $ENV{DESTDIR}${eg_privatedir}/allegro.cfg -> ${eg_cfg_link}")
+  file(CREATE_LINK "${eg_cfg_link}" "$ENV{DESTDIR}${eg_privatedir}/allegro.cfg" SYMBOLIC)
 else()
   message(FATAL_ERROR "${eg_cfg} is missing: build the game before installing it")
 endif()
 ]==])
 string(CONFIGURE "${EARTHGUARD_INSTALL_TIME_CODE}" EARTHGUARD_INSTALL_TIME_CODE @ONLY)
 install(CODE "${EARTHGUARD_INSTALL_TIME_CODE}")
-
-# The Debian package: `cpack -G DEB` in a build configured for /usr.
-set(CPACK_PACKAGE_NAME earthguard)
-set(CPACK_PACKAGE_VENDOR "Earthguard developers")
-set(CPACK_PACKAGE_CONTACT "Earthguard developers <earthguard@example.org>" CACHE STRING
-    "Maintainer of the Debian package")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "arcade shooter: defend the planet from falling asteroids")
-set(CPACK_PACKAGE_DESCRIPTION
-"Asteroids fall towards the planet, and one gun turret on its curved ground
-stands between them and the people below. Drive it left and right, swing its
-barrel and shoot the rocks down before the population is gone. Shoot the
-falling pickups too: they restore population, give fast shots or speed the
-turret up. Five levels of growing danger; 150 points wins.
-.
-Played with the keyboard alone, in a 640 x 592 window, with sound effects
-and MIDI music played through the freepats patch set.")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The library's runtime (its ALSA driver is part of liballegro4.4), the C++
-# runtime and libc come from dpkg-shlibdeps; the music needs the patches.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "freepats")
-# The install-time paths above must see the real prefix, not the staging tree.
-set(CPACK_SET_DESTDIR ON)
-set(CPACK_STRIP_FILES ON)
-include(CPack)

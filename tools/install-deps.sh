@@ -1,19 +1,40 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: The Earthguard developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
 # Installs the Debian packages Earthguard needs, if any is missing.
 #   tools/install-deps.sh play   what building and playing needs
-#   tools/install-deps.sh test   that, plus what the tests and benchmarks need
+#   tools/install-deps.sh deb    what building the Debian package needs:
+#                                dpkg-dev and the Build-Depends of debian/control
+#   tools/install-deps.sh test   play and deb, plus what the tests, the
+#                                benchmarks and the package checks need
 set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
 
 play="build-essential cmake pkg-config liballegro4-dev freepats
       python3 python3-pil python3-numpy python3-mido fonts-dejavu-core"
+deb="dpkg-dev"
 test="libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick sox alsa-utils
-      desktop-file-utils appstream dpkg-dev valgrind man-db"
+      desktop-file-utils appstream valgrind man-db
+      lintian devscripts piuparts debootstrap diffoscope-minimal reuse"
 
 case "${1:-play}" in
     play) wanted=$play ;;
-    test) wanted="$play $test" ;;
-    *) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+    deb) wanted=$deb ;;
+    test) wanted="$play $deb $test" ;;
+    *) echo "usage: $0 [play|deb|test]" >&2; exit 2 ;;
 esac
+
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=""
+else
+    as_root="sudo"
+fi
+updated=""
+apt_update() {
+    [ -n "$updated" ] || $as_root apt-get update -qq
+    updated=yes
+}
 
 missing=""
 for package in $wanted; do
@@ -21,14 +42,19 @@ for package in $wanted; do
         missing="$missing $package"
     fi
 done
-[ -z "$missing" ] && exit 0
-
-if [ "$(id -u)" -eq 0 ]; then
-    as_root=""
-else
-    as_root="sudo"
+if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    apt_update
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq --no-install-recommends $missing
 fi
-echo "Installing:$missing"
-$as_root apt-get update -qq
-# shellcheck disable=SC2086
-DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq --no-install-recommends $missing
+
+# The source package's own list of what its build needs.
+case "${1:-play}" in
+    deb|test)
+        if ! (cd "$top" && dpkg-checkbuilddeps) 2>/dev/null; then
+            echo "Installing the Build-Depends of debian/control"
+            apt_update
+            DEBIAN_FRONTEND=noninteractive $as_root apt-get build-dep -y -qq --no-install-recommends "$top"
+        fi ;;
+esac
