@@ -24,9 +24,10 @@ mkdir -p "$src"
 if git -C "$top" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     # A file deleted but not yet committed is skipped, not an error.
     (cd "$top" && git ls-files -z --cached --others --exclude-standard |
-        tar --null -T - --ignore-failed-read -cf - 2>/dev/null) | tar -xf - -C "$src"
+        tar --null -T - --ignore-failed-read -cf - 2>/dev/null) |
+        tar --no-same-permissions -xf - -C "$src"
 else
-    (cd "$top" && tar --exclude='./build*' -cf - .) | tar -xf - -C "$src"
+    (cd "$top" && tar --exclude="./build*" -cf - .) | tar --no-same-permissions -xf - -C "$src"
 fi
 
 (cd "$src" && dpkg-buildpackage -us -uc -b)

@@ -16,6 +16,7 @@ play="build-essential cmake pkg-config liballegro4-dev freepats
 deb="dpkg-dev"
 test="libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick sox alsa-utils
       desktop-file-utils appstream valgrind man-db
+      appstream-compose python3-yaml
       lintian devscripts piuparts debootstrap diffoscope-minimal reuse"
 
 case "${1:-play}" in

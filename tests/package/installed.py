@@ -1,14 +1,19 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks shared by the staging-tree and the Debian package tests: the files
 an installation puts in place, and the installed game started the way the
 desktop menu starts it."""
 
 import ctypes
+import gzip
 import os
 import re
 import shlex
 import subprocess
 import sys
 import tempfile
+
+import yaml
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
@@ -27,9 +32,13 @@ class Layout:
         self.launcher = os.path.join(prefix, "games", "earthguard")
         self.privatedir = os.path.join(prefix, "lib", "games", "earthguard")
         self.binary = os.path.join(self.privatedir, "earthguard")
+        # The library reads allegro.cfg beside the game; that is a link to
+        # the config in the system's config folder.
         self.config = os.path.join(self.privatedir, "allegro.cfg")
+        sysconfdir = "/etc" if prefix == "/usr" else os.path.join(prefix, "etc")
+        self.sysconfig = os.path.join(sysconfdir, "earthguard", "allegro.cfg")
         self.datadir = os.path.join(prefix, "share", "games", "earthguard")
-        self.desktop = os.path.join(prefix, "share", "applications", "earthguard.desktop")
+        self.desktop = os.path.join(prefix, "share", "applications", APPSTREAM_ID + ".desktop")
         self.metainfo = os.path.join(prefix, "share", "metainfo", APPSTREAM_ID + ".metainfo.xml")
         self.manpage = os.path.join(prefix, "share", "man", "man6", "earthguard.6.gz")
 
@@ -40,6 +49,53 @@ class Layout:
 
 def run(*command):
     return subprocess.run(list(command), capture_output=True, text=True)
+
+
+def appstream_version():
+    """AppStream's version as a tuple of numbers, e.g. (0, 16, 1)."""
+    found = re.search(r"(\d+)\.(\d+)\.(\d+)", run("appstreamcli", "--version").stdout)
+    return tuple(int(n) for n in found.groups())
+
+
+def appstream_notes_accepted():
+    """The (tag, detail) pairs AppStream's checks may report on our metadata.
+    The game has no homepage, and the metadata names none: AppStream 1.x
+    reports the missing <url type="homepage"> (as a warning, so that its
+    validator exits 3). AppStream before 1.0 (Debian 12's 0.16) does not
+    know the <developer> element that 1.0 introduced in place of
+    <developer_name>, and notes it as an unknown tag."""
+    accepted = {("url-homepage-missing", "")}
+    if appstream_version() < (1, 0, 0):
+        accepted.add(("unknown-tag", "developer"))
+    return accepted
+
+
+def appstream_validation_notes(output):
+    """The notes in `appstreamcli validate` output: (severity, tag, detail)."""
+    return [(severity, tag, detail or "")
+            for severity, tag, detail in re.findall(r"^([EWIP]): \S+: (\S+)(?: (.*?))?\s*$", output, re.MULTILINE)]
+
+
+def appstream_compose_hints(root, work):
+    """Composes the AppStream catalogue of the tree below `root` into
+    `work`; returns the hints, (tag, detail) pairs, and the catalogue's text."""
+    result = run("appstreamcli", "compose", "--no-net", "--no-color", "--origin=earthguard",
+                 "--result-root=" + os.path.join(work, "out"), "--hints-dir=" + os.path.join(work, "hints"), root)
+    if result.returncode != 0:
+        raise AssertionError("appstreamcli compose failed:\n" + result.stdout + result.stderr)
+    hints = []
+    with open(os.path.join(work, "hints", "earthguard.hints.yaml")) as f:
+        for document in yaml.safe_load_all(f):
+            for unit in document or []:
+                for per_component in unit.get("Hints", []) if isinstance(unit, dict) else []:
+                    for component_hints in per_component.values():
+                        for hint in component_hints:
+                            variables = hint.get("variables") or {}
+                            tag = hint["tag"]
+                            hints.append((tag[4:] if tag.startswith("asv-") else tag, variables.get("hint") or ""))
+    catalogue = os.path.join(work, "out", "usr", "share", "swcatalog", "xml", "earthguard.xml.gz")
+    with gzip.open(catalogue, "rt", encoding="utf-8") as f:
+        return hints, f.read()
 
 
 def desktop_entry(path):
@@ -193,7 +249,9 @@ def check_installed_files(test, layout):
         test.assertIn("exec '%s'" % layout.binary, script)
 
     with test.subTest("library config beside the game"):
-        test.assertTrue(os.path.isfile(layout.config), layout.config)
+        test.assertTrue(os.path.isfile(layout.sysconfig), layout.sysconfig)
+        test.assertTrue(os.path.islink(layout.config), layout.config + " is not a link to the config")
+        test.assertEqual(os.path.realpath(layout.config), os.path.realpath(layout.sysconfig))
         index = patch_index(layout.config)
         test.assertIsNotNone(index, "allegro.cfg names no patch index")
         test.assertTrue(os.path.dirname(index) == layout.datadir, index)
@@ -213,9 +271,15 @@ def check_installed_files(test, layout):
 
     with test.subTest("appstream metainfo"):
         result = run("appstreamcli", "validate", "--no-net", "--pedantic", layout.metainfo)
-        test.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        notes = appstream_validation_notes(result.stdout)
+        unexpected = [n for n in notes if (n[1], n[2]) not in appstream_notes_accepted()]
+        test.assertEqual(unexpected, [], result.stdout + result.stderr)
+        warned = any(severity in "EW" for severity, _, _ in notes)
+        test.assertEqual(result.returncode, 3 if warned else 0, result.stdout + result.stderr)
         with open(layout.metainfo) as f:
-            test.assertIn("<launchable type=\"desktop-id\">earthguard.desktop</launchable>", f.read())
+            metainfo = f.read()
+        test.assertIn("<id>%s</id>" % APPSTREAM_ID, metainfo)
+        test.assertIn("<launchable type=\"desktop-id\">%s.desktop</launchable>" % APPSTREAM_ID, metainfo)
 
     with test.subTest("icons"):
         for size in ICON_SIZES:
@@ -233,6 +297,18 @@ def check_installed_files(test, layout):
             test.assertIn(key, keys)
         for number in ("150", "20, 40, 60, 80 and 100", "population of 0"):
             test.assertIn(number, page)
+
+
+def check_appstream_compose(test, root):
+    """`appstreamcli compose` on an installed tree, as a distribution's
+    catalogue is made: one component with the desktop entry and the icon,
+    and no hint but those appstream_notes_accepted() explains."""
+    with tempfile.TemporaryDirectory() as work:
+        hints, catalogue = appstream_compose_hints(root, work)
+    test.assertEqual([h for h in hints if h not in appstream_notes_accepted()], [], hints)
+    test.assertIn("<id>%s</id>" % APPSTREAM_ID, catalogue)
+    test.assertIn("<launchable type=\"desktop-id\">%s.desktop</launchable>" % APPSTREAM_ID, catalogue)
+    test.assertRegex(catalogue, r'<icon type="cached" width="64" height="64">%s\.png</icon>' % re.escape(APPSTREAM_ID))
 
 
 def check_menu_command_shows_title_and_quits(test, layout, xpm):

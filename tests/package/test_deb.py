@@ -1,24 +1,41 @@
-"""The Debian package, end to end: built with tools/build-deb.sh, installed
-with apt, checked with the validators, started through the desktop entry's
-command from /, and purged without a trace.
+# SPDX-FileCopyrightText: The Earthguard developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The Debian package, as Debian's own tools judge it: built twice with
+dpkg-buildpackage (tools/build-deb.sh) from two copies of the source in
+different folders, under different umasks, time zones and times, and the
+.debs compared byte for byte; lintian pedantic and hardening-check on it;
+installed with apt, checked with the validators, started through the
+desktop entry's command from /, purged without a trace; piuparts on
+Debian 12.
 
 Installing a system package is for CI or on request: this runs only as root
 with CI=true or EARTHGUARD_PACKAGE_TEST=1, and reports itself skipped
 (status 77) otherwise."""
 
 import glob
+import hashlib
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
+import time
 import unittest
 
-from installed import Layout, check_installed_files, check_menu_command_shows_title_and_quits
+from installed import Layout, check_appstream_compose, check_installed_files, check_menu_command_shows_title_and_quits
 
 SKIPPED = 77
 TOP = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 DEB_BUILD = os.path.abspath(os.environ.get("EARTHGUARD_DEB_BUILD_DIR", os.path.join(TOP, "build-deb")))
 APT_ENV = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+
+# The two builds: each in its own folder, at its own depth, with the umask
+# a shared-group account has, and on the other side of the date line.
+BUILDS = (
+    ("first", os.path.join(DEB_BUILD, "first"), 0o022, "UTC"),
+    ("second", os.path.join(DEB_BUILD, "elsewhere", "second"), 0o002, "Pacific/Kiritimati"),
+)
 
 
 def wanted():
@@ -35,37 +52,153 @@ def installed():
     return status.endswith(" installed")
 
 
-class DebianPackage(unittest.TestCase):
-    def build(self):
-        result = run(os.path.join(TOP, "tools", "build-deb.sh"), DEB_BUILD)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        debs = glob.glob(os.path.join(DEB_BUILD, "earthguard_*.deb"))
-        self.assertEqual(len(debs), 1, debs)
-        self.assertEqual(result.stdout.split()[-1], debs[0])
-        return debs[0]
+def os_release():
+    with open("/etc/os-release") as f:
+        return dict(re.findall(r'^(\w+)="?([^"\n]*)"?$', f.read(), re.MULTILINE))
 
-    def check_control(self, deb):
-        fields = {}
-        for name in ("Package", "Section", "Depends", "Maintainer", "Homepage", "Description"):
-            fields[name] = run("dpkg-deb", "-f", deb, name).stdout.strip()
+
+def build(out, umask, timezone):
+    """tools/build-deb.sh into `out`; the names of the files it leaves there."""
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    result = subprocess.run(["sh", "-c", 'umask %04o && exec "$0" "$1"' % umask,
+                             os.path.join(TOP, "tools", "build-deb.sh"), out],
+                            env=dict(os.environ, TZ=timezone), capture_output=True, text=True)
+    with open(out + ".log", "w") as f:
+        f.write(result.stdout + result.stderr)
+    if result.returncode != 0:
+        raise AssertionError("tools/build-deb.sh failed (%s.log):\n%s" % (out, (result.stdout + result.stderr)[-4000:]))
+    return sorted(os.path.basename(p) for p in glob.glob(os.path.join(out, "earthguard*_*.deb")))
+
+
+def sha256(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def flag_given(flag):
+    """Whether this dpkg's build flags with every hardening feature have `flag`."""
+    flags = run("dpkg-buildflags", "--get", "CXXFLAGS", env=dict(os.environ, DEB_BUILD_MAINT_OPTIONS="hardening=+all"))
+    return flag in flags.stdout.split()
+
+
+def apt_mirror():
+    """The Debian mirror this machine's apt uses."""
+    for path in sorted(glob.glob("/etc/apt/sources.list.d/*.sources")):
+        with open(path) as f:
+            found = re.search(r"^URIs:\s*(\S+)", f.read(), re.MULTILINE)
+        if found:
+            return found.group(1)
+    if os.path.exists("/etc/apt/sources.list"):
+        with open("/etc/apt/sources.list") as f:
+            found = re.search(r"^deb\s+(?:\[[^]]*\]\s+)?(\S+)", f.read(), re.MULTILINE)
+        if found:
+            return found.group(1)
+    return None
+
+
+class DebianPackage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.debs = {}
+        for name, out, umask, timezone in BUILDS:
+            started = time.monotonic()
+            cls.debs[name] = build(out, umask, timezone)
+            print("%s build (umask %04o, TZ=%s) in %s: %.0f s" % (name, umask, timezone, out,
+                                                                  time.monotonic() - started), flush=True)
+        cls.out = BUILDS[0][1]
+        cls.deb = os.path.join(cls.out, "earthguard_%s_%s.deb" % (cls.version(), cls.arch()))
+        cls.tree = tempfile.mkdtemp(prefix="package-tree-", dir=DEB_BUILD)
+        subprocess.run(["dpkg-deb", "-x", cls.deb, cls.tree], check=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tree, ignore_errors=True)
+
+    @staticmethod
+    def version():
+        return run("dpkg-parsechangelog", "-l", os.path.join(TOP, "debian", "changelog"), "-S", "Version").stdout.strip()
+
+    @staticmethod
+    def arch():
+        return run("dpkg", "--print-architecture").stdout.strip()
+
+    def built_xpm(self):
+        """The window icon the package build compiled into the game."""
+        gnu_type = run("dpkg-architecture", "-q", "DEB_HOST_GNU_TYPE").stdout.strip()
+        return os.path.join(self.out, "src", "earthguard-" + self.version(), "obj-" + gnu_type, "icons",
+                            "earthguard.xpm")
+
+    def test_two_builds_give_byte_identical_debs(self):
+        first, second = (self.debs[name] for name, _, _, _ in BUILDS)
+        self.assertEqual(first, ["earthguard-dbgsym_%s_%s.deb" % (self.version(), self.arch()),
+                                 os.path.basename(self.deb)])
+        self.assertEqual(first, second)
+        for deb in first:
+            paths = [os.path.join(out, deb) for _, out, _, _ in BUILDS]
+            if sha256(paths[0]) != sha256(paths[1]):
+                report = os.path.join(DEB_BUILD, deb + ".diffoscope.txt")
+                run("diffoscope", "--text", report, *paths)
+                with open(report) as f:
+                    self.fail("%s differs between the builds (%s):\n%s" % (deb, report, f.read()[:6000]))
+
+    def test_lintian_pedantic_finds_no_error_and_no_warning(self):
+        changes = glob.glob(os.path.join(self.out, "earthguard_*.changes"))
+        self.assertEqual(len(changes), 1, changes)
+        result = run("lintian", "-EvIL", "+pedantic", changes[0])
+        tags = re.findall(r"^([EWIPX]): (\S+?): (\S+)(.*)$", result.stdout, re.MULTILINE)
+        for tag in tags:
+            print("lintian %s: %s: %s%s" % tag)
+        self.assertEqual([t for t in tags if t[0] in "EW"], [], result.stdout + result.stderr)
+        # 0 without an error tag, 1 with one; 2 when lintian itself failed.
+        self.assertIn(result.returncode, (0, 1), result.stdout + result.stderr)
+
+    def test_hardening_check_passes_every_check_this_dpkg_provides(self):
+        binary = os.path.join(self.tree, "usr", "lib", "games", "earthguard", "earthguard")
+        result = run("hardening-check", binary)
+        checks = dict(re.findall(r"^ ([^:]+): (.*)$", result.stdout, re.MULTILINE))
+        required = ["Position Independent Executable", "Stack protected", "Fortify Source functions",
+                    "Read-only relocations", "Immediate binding"]
+        # Debian 12's dpkg gives neither flag; Debian 13's gives both.
+        if flag_given("-fstack-clash-protection"):
+            required.append("Stack clash protection")
+        if flag_given("-fcf-protection"):
+            required.append("Control flow integrity")
+        failing = {name: checks.get(name, "missing") for name in required if not checks.get(name, "").startswith("yes")}
+        self.assertEqual(failing, {}, result.stdout + result.stderr)
+
+    def test_debug_symbols_are_in_the_dbgsym_package(self):
+        binary = os.path.join(self.tree, "usr", "lib", "games", "earthguard", "earthguard")
+        build_id = re.search(r"Build ID: ([0-9a-f]+)", run("readelf", "-n", binary).stdout).group(1)
+        dbgsym = os.path.join(self.out, "earthguard-dbgsym_%s_%s.deb" % (self.version(), self.arch()))
+        listing = run("dpkg-deb", "-c", dbgsym).stdout
+        self.assertIn("./usr/lib/debug/.build-id/%s/%s.debug" % (build_id[:2], build_id[2:]), listing)
+        self.assertNotIn(".debug_info", run("readelf", "-S", binary).stdout, "the game itself is not stripped")
+
+    def test_control_fields(self):
+        fields = {name: run("dpkg-deb", "-f", self.deb, name).stdout.strip()
+                  for name in ("Package", "Section", "Depends", "Maintainer", "Homepage", "Description")}
         self.assertEqual(fields["Package"], "earthguard")
         self.assertEqual(fields["Section"], "games")
         self.assertEqual(fields["Homepage"], "")
         self.assertRegex(fields["Maintainer"], r"^\S.* <\S+@\S+>$")
         self.assertTrue(fields["Description"])
-        depends = {re.match(r"\s*([^\s(]+)", part).group(1) for part in fields["Depends"].split(",")}
-        # The library's ALSA driver ships in its runtime package in this release.
-        self.assertLessEqual({"liballegro4.4", "freepats"}, depends, fields["Depends"])
+        depends = {re.match(r"\s*([^\s(:]+)", part).group(1) for part in fields["Depends"].split(",")}
+        # The Allegro runtime's package name changes between releases
+        # (liballegro4.4, liballegro4.4t64): it is whichever package ships
+        # the library the game links, here. Its ALSA driver comes with it.
+        owner = run("dpkg-query", "-S", "*/liballeg.so.4.4*").stdout
+        runtimes = {line.split(":")[0] for line in owner.splitlines() if line.strip()}
+        self.assertTrue(runtimes, "no installed package ships liballeg.so.4.4")
+        self.assertTrue(runtimes & depends, "%s does not name the Allegro runtime %s" % (fields["Depends"], runtimes))
+        self.assertIn("freepats", depends, fields["Depends"])
 
     def purge(self):
         result = run("apt-get", "purge", "-y", "earthguard", env=APT_ENV)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
     def test_installs_validates_runs_from_the_menu_command_and_purges_cleanly(self):
-        deb = self.build()
-        self.check_control(deb)
-
-        result = run("apt-get", "install", "-y", "./" + os.path.basename(deb), cwd=DEB_BUILD, env=APT_ENV)
+        result = run("apt-get", "install", "-y", "./" + os.path.basename(self.deb), cwd=self.out, env=APT_ENV)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.addCleanup(lambda: installed() and self.purge())
         self.assertTrue(installed())
@@ -73,16 +206,37 @@ class DebianPackage(unittest.TestCase):
         owned = [p for p in listed if p.startswith("/") and not os.path.isdir(p)]
 
         layout = Layout("/usr")
-        for path in (layout.launcher, layout.binary, layout.config, layout.desktop, layout.metainfo):
+        for path in (layout.launcher, layout.binary, layout.config, layout.sysconfig, layout.desktop,
+                     layout.metainfo):
             self.assertIn(path, owned)
+        self.assertEqual(os.readlink(layout.config), layout.sysconfig)
+        conffiles = run("dpkg-query", "-W", "-f=${Conffiles}", "earthguard").stdout.split()
+        self.assertIn(layout.sysconfig, conffiles)
         check_installed_files(self, layout)
-        check_menu_command_shows_title_and_quits(self, layout, os.path.join(DEB_BUILD, "icons", "earthguard.xpm"))
+        check_appstream_compose(self, self.tree)
+        check_menu_command_shows_title_and_quits(self, layout, self.built_xpm())
 
         self.purge()
         self.assertFalse(installed())
         self.assertEqual([p for p in owned if os.path.lexists(p)], [], "files of the package left behind")
-        for folder in (layout.privatedir, layout.datadir):
+        for folder in (layout.privatedir, layout.datadir, os.path.dirname(layout.sysconfig)):
             self.assertFalse(os.path.lexists(folder), folder + " left behind")
+
+    def test_piuparts_installs_removes_and_purges_in_a_fresh_debian_12(self):
+        release = os_release()
+        if (release.get("ID"), release.get("VERSION_ID")) != ("debian", "12"):
+            self.skipTest("piuparts runs on Debian 12 hosts; this is %s" % release.get("PRETTY_NAME", "unknown"))
+        mirror = apt_mirror()
+        self.assertIsNotNone(mirror, "no apt mirror found in /etc/apt")
+        log = os.path.join(DEB_BUILD, "piuparts.log")
+        started = time.monotonic()
+        result = run("piuparts", "--distribution=bookworm", "--mirror=%s main" % mirror, "--no-upgrade-test",
+                     "--tmpdir=" + DEB_BUILD, "--log-file=" + log, self.deb)
+        print("piuparts: %.0f s" % (time.monotonic() - started), flush=True)
+        with open(log) as f:
+            text = f.read()
+        self.assertEqual(result.returncode, 0, text[-6000:])
+        self.assertIn("PASS: All tests.", text)
 
 
 if __name__ == "__main__":

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The installed game in a staging tree: `cmake --install --prefix` of the
 build, checked with the desktop's validators and started through its
 launcher from an unrelated folder."""
@@ -10,7 +12,7 @@ import unittest
 
 import numpy
 
-from installed import Layout, check_installed_files, check_menu_command_shows_title_and_quits
+from installed import Layout, check_appstream_compose, check_installed_files, check_menu_command_shows_title_and_quits
 from harness import BUILD_DIR, Display, Game, silent_alsa_env, wait_until
 
 BUILD = os.path.abspath(BUILD_DIR)
@@ -41,6 +43,9 @@ class StagedInstall(unittest.TestCase):
 
     def test_installed_files_are_complete_and_validate(self):
         check_installed_files(self, self.layout)
+
+    def test_appstream_catalogue_of_the_tree_has_no_unexplained_hint(self):
+        check_appstream_compose(self, os.path.dirname(self.layout.prefix))
 
     def test_menu_command_starts_the_game_from_root_and_esc_ends_it_with_status_0(self):
         check_menu_command_shows_title_and_quits(self, self.layout, os.path.join(BUILD, "icons", "earthguard.xpm"))
