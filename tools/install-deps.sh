@@ -12,7 +12,7 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 play="build-essential cmake pkg-config liballegro4-dev freepats
-      python3 python3-pil python3-numpy python3-mido fonts-dejavu-core"
+      python3 python3-pil python3-numpy python3-mido fonts-dejavu-core fonts-dejavu-extra"
 deb="dpkg-dev"
 test="libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick sox alsa-utils
       desktop-file-utils appstream valgrind man-db
