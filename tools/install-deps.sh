@@ -17,7 +17,7 @@ deb="dpkg-dev"
 test="libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick sox alsa-utils
       desktop-file-utils appstream valgrind man-db
       appstream-compose python3-yaml
-      lintian devscripts piuparts debootstrap diffoscope-minimal reuse"
+      lintian devscripts blhc piuparts debootstrap diffoscope-minimal reuse"
 
 case "${1:-play}" in
     play) wanted=$play ;;

@@ -63,11 +63,12 @@ def build(out, umask, timezone):
     os.makedirs(out)
     result = subprocess.run(["sh", "-c", 'umask %04o && exec "$0" "$1"' % umask,
                              os.path.join(TOP, "tools", "build-deb.sh"), out],
-                            env=dict(os.environ, TZ=timezone), capture_output=True, text=True)
+                            env=dict(os.environ, TZ=timezone), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            text=True)
     with open(out + ".log", "w") as f:
-        f.write(result.stdout + result.stderr)
+        f.write(result.stdout)
     if result.returncode != 0:
-        raise AssertionError("tools/build-deb.sh failed (%s.log):\n%s" % (out, (result.stdout + result.stderr)[-4000:]))
+        raise AssertionError("tools/build-deb.sh failed (%s.log):\n%s" % (out, result.stdout[-4000:]))
     return sorted(os.path.basename(p) for p in glob.glob(os.path.join(out, "earthguard*_*.deb")))
 
 
@@ -80,6 +81,12 @@ def flag_given(flag):
     """Whether this dpkg's build flags with every hardening feature have `flag`."""
     flags = run("dpkg-buildflags", "--get", "CXXFLAGS", env=dict(os.environ, DEB_BUILD_MAINT_OPTIONS="hardening=+all"))
     return flag in flags.stdout.split()
+
+
+def start_files_carry_ibt():
+    """Whether the C library's start file has the x86 IBT property."""
+    scrt1 = run("gcc", "-print-file-name=Scrt1.o").stdout.strip()
+    return "IBT" in run("readelf", "-n", scrt1).stdout
 
 
 def apt_mirror():
@@ -153,18 +160,32 @@ class DebianPackage(unittest.TestCase):
         # 0 without an error tag, 1 with one; 2 when lintian itself failed.
         self.assertIn(result.returncode, (0, 1), result.stdout + result.stderr)
 
-    def test_hardening_check_passes_every_check_this_dpkg_provides(self):
+    def test_every_compile_and_link_had_the_hardening_flags(self):
+        # GCC builds position-independent code by default on Debian, so
+        # dpkg no longer passes -fPIE; hardening-check sees PIE on the binary.
+        result = run("blhc", "--all", "--ignore-flag", "-fPIE", "--ignore-flag", "-pie", BUILDS[0][1] + ".log")
+        self.assertEqual((result.returncode, result.stdout + result.stderr), (0, ""))
+
+    def test_hardening_check_passes_every_check_the_toolchain_can_pass(self):
         binary = os.path.join(self.tree, "usr", "lib", "games", "earthguard", "earthguard")
         result = run("hardening-check", binary)
         checks = dict(re.findall(r"^ ([^:]+): (.*)$", result.stdout, re.MULTILINE))
         required = ["Position Independent Executable", "Stack protected", "Fortify Source functions",
                     "Read-only relocations", "Immediate binding"]
-        # Debian 12's dpkg gives neither flag; Debian 13's gives both.
-        if flag_given("-fstack-clash-protection"):
-            required.append("Stack clash protection")
-        if flag_given("-fcf-protection"):
-            required.append("Control flow integrity")
         failing = {name: checks.get(name, "missing") for name in required if not checks.get(name, "").startswith("yes")}
+        # Debian 12's dpkg gives no -fstack-clash-protection; where it is
+        # given, "unknown" means no function of the game needed a probe.
+        if flag_given("-fstack-clash-protection"):
+            name = "Stack clash protection"
+            if not checks.get(name, "").startswith(("yes", "unknown")):
+                failing[name] = checks.get(name, "missing")
+        # A binary carries the control-flow property only if every object
+        # linked in does, the C library's start files too: Debian 13's have
+        # none, whatever flags the game is built with (blhc checks them).
+        if flag_given("-fcf-protection") and start_files_carry_ibt():
+            name = "Control flow integrity"
+            if not checks.get(name, "").startswith("yes"):
+                failing[name] = checks.get(name, "missing")
         self.assertEqual(failing, {}, result.stdout + result.stderr)
 
     def test_debug_symbols_are_in_the_dbgsym_package(self):
