@@ -83,16 +83,21 @@ def appstream_compose_hints(root, work):
                  "--result-root=" + os.path.join(work, "out"), "--hints-dir=" + os.path.join(work, "hints"), root)
     if result.returncode != 0:
         raise AssertionError("appstreamcli compose failed:\n" + result.stdout + result.stderr)
+    # The report has the hint definitions, then each unit's hints; an
+    # AppStream with nothing to say may write none.
+    report = os.path.join(work, "hints", "earthguard.hints.yaml")
+    documents = []
+    if os.path.exists(report):
+        with open(report) as f:
+            documents = list(yaml.safe_load_all(f))
+    units = [unit for document in documents for unit in document or [] if isinstance(unit, dict) and "Hints" in unit]
     hints = []
-    with open(os.path.join(work, "hints", "earthguard.hints.yaml")) as f:
-        for document in yaml.safe_load_all(f):
-            for unit in document or []:
-                for per_component in unit.get("Hints", []) if isinstance(unit, dict) else []:
-                    for component_hints in per_component.values():
-                        for hint in component_hints:
-                            variables = hint.get("variables") or {}
-                            tag = hint["tag"]
-                            hints.append((tag[4:] if tag.startswith("asv-") else tag, variables.get("hint") or ""))
+    for unit in units:
+        for per_component in unit["Hints"]:
+            for hint in (h for component_hints in per_component.values() for h in component_hints):
+                tag = hint["tag"]
+                detail = (hint.get("variables") or {}).get("hint") or ""
+                hints.append((tag[4:] if tag.startswith("asv-") else tag, detail))
     catalogue = os.path.join(work, "out", "usr", "share", "swcatalog", "xml", "earthguard.xml.gz")
     with gzip.open(catalogue, "rt", encoding="utf-8") as f:
         return hints, f.read()
