@@ -7,7 +7,8 @@
 #   tools/install-deps.sh deb    what building the Debian package needs:
 #                                dpkg-dev and the Build-Depends of debian/control
 #   tools/install-deps.sh test   play and deb, plus what the tests, the
-#                                benchmarks and the package checks need
+#                                benchmarks and the package checks need (reuse
+#                                asks git which files the source has)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -16,7 +17,7 @@ play="build-essential cmake pkg-config liballegro4-dev freepats
 deb="dpkg-dev"
 test="libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick sox alsa-utils
       desktop-file-utils appstream valgrind man-db
-      appstream-compose python3-yaml
+      appstream-compose python3-yaml git
       lintian devscripts blhc piuparts debootstrap diffoscope-minimal reuse"
 
 case "${1:-play}" in
