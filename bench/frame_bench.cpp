@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The cost of one whole frame against the least a frame can cost: moving its
 // pixels. A frame must copy the background into the back buffer and the back
 // buffer out, two full 640 x 592 x 32-bit copies; everything else it does

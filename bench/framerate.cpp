@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The game's own start-up and frame loop in a real window, with every pass
 // of the loop timed. Nothing in the game is changed: the same frame() runs,
 // paced by the same retrace wait; this program only reads the clock after

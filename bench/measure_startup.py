@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Start-up time and peak memory of the real game in a real window.
 
     EARTHGUARD_BUILD_DIR=build /usr/bin/python3 bench/measure_startup.py [runs]

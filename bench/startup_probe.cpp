@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Start-up time of a program in a real window: the time from exec to the
 // moment one given pixel of the X screen takes a given colour.
 //

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The images and sounds are generated from code at build time, into the
 # build folder beside the game. Debian's python has Pillow, numpy and mido.
 find_program(EARTHGUARD_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Screenshots of the real game at fixed moments, for the preview sheet
 # (tools/preview.py). A developer's tool: not installed and not a test.
 add_executable(earthguard_shots ${CMAKE_SOURCE_DIR}/tools/preview/shots.cpp)

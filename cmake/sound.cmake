@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The library's own config file beside the game: sound settings and the MIDI patch set.
 # tools/makepatches.py translates Debian's freepats index into the index the
 # library's software synthesiser reads and writes allegro.cfg pointing at it.

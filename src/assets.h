@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The asset catalogue: every image, sample and track, loaded once at
 // start-up from the working directory and released at shutdown.
 #ifndef EARTHGUARD_ASSETS_H

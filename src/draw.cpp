@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Moving and painting the world: each object is painted, then moved.
 #include <allegro.h>
 #include <cstdlib>

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The steps of one frame, in the order the frame loop runs them.
 #ifndef EARTHGUARD_FRAME_H
 #define EARTHGUARD_FRAME_H

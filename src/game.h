@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The game record: progress of the one game a run plays.
 #ifndef EARTHGUARD_GAME_H
 #define EARTHGUARD_GAME_H

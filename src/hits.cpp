@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Hit detection: every bullet slot against the asteroids, then the pickups.
 #include <allegro.h>
 #include <cstdlib>

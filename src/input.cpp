@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Keyboard handling: held keys become game actions once per frame.
 #include <allegro.h>
 #include <cstdlib>

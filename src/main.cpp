@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Earthguard: defend the planet's population from falling asteroids.
 #include <allegro.h>
 

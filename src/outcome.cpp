@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Outcome and levels: loss and win, the caption, the level thresholds.
 #include <allegro.h>
 

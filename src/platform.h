@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The few calls that reach the clock, the pauses, the retrace and the sound
 // device go through these pointers. The game uses the library's own calls;
 // tests swap in recorders so they can fix the clock and see every pause and

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Start-up, title screen and shutdown.
 #ifndef EARTHGUARD_SHELL_H
 #define EARTHGUARD_SHELL_H

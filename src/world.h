@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The world: bullet, asteroid and pickup tables, the turret, the shared
 // tuning values and flags, and the spawn rule.
 #ifndef EARTHGUARD_WORLD_H

@@ -1,4 +1,9 @@
 #!/bin/sh
+
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs what is missing, builds everything and runs every test: first the
 # ordinary build (build/), then the same tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan/). Set EARTHGUARD_SKIP_SANITIZERS=1

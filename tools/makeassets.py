@@ -1,4 +1,9 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Write every picture, sound and music track of Earthguard into an asset tree.
 
     /usr/bin/python3 tools/makeassets.py --out DIR [--icons ICONDIR]

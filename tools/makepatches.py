@@ -1,4 +1,9 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Writes the library's config file allegro.cfg and the patch index its
 software MIDI synthesiser (DIGMID) reads, translated from a TiMidity index
 such as Debian's /etc/timidity/freepats.cfg.

@@ -1,4 +1,9 @@
 #!/bin/sh
+
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Frame rate and CPU of the real game loop in a real window.
 #   tools/measure-framerate.sh [BUILD_DIR] [SOUND]
 # SOUND: "none"  no sound device (ALSA's default device does not exist),

@@ -1,4 +1,9 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """One picture to look the game over: the generated images, and the real game.
 
     cmake -S . -B build-preview -DEARTHGUARD_TESTS=OFF -DEARTHGUARD_BENCHMARKS=OFF

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Checks of the generated asset tree: paths, formats, sprite geometry against the
 game's drawing numbers, sound levels, and MIDI files the software synth can play.
 

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Running the real game in a real window: a private Xvfb per test, key
 presses through xdotool, screenshots of the window."""
 

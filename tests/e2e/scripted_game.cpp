@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A game played by script in a real window, with its real sound.
 //
 //     cd BUILD && ./earthguard_scripted [SECONDS]

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Every asset file broken in every way a player's installation can break it.
 
 Each of the catalogue's files in turn is removed, emptied, cut to half its

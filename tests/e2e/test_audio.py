@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The real game with its sound sent to a file: what the player hears, read
 back from the captured audio, with screenshots from the same runs.
 

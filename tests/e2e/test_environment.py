@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The real binary on machines that lack something: a sound device, the MIDI
 patch set, or the data folder it was meant to start in."""
 

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The real binary under valgrind's memcheck: start, leave the title screen,
 play for a few seconds with shots and movement, quit with Esc. No memory
 errors and no definite leaks may be reported (the library's own are

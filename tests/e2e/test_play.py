@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The play screen in a real window: after Enter and the pause the window
 shows the background, the full green population bar under its caption and
 the turret; the movement keys move the turret, Space puts a bullet up."""

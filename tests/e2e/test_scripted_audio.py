@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The level-up at 20 points as the player hears and sees it, from a game
 played by script (earthguard_scripted) in a real window with its real sound
 sent to a file.

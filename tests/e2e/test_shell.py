@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The real binary in a real window: the title screen, quitting, and the
 start-up failures a player can meet."""
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Linked into the sanitizer build's programs only: points LeakSanitizer at
 // the suppressions for the libraries' own leaks, so every run of such a
 // program (by ctest, by hand, from a copied data folder) uses them.

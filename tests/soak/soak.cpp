@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Long play: game after game through the real frame steps on a window-less
 // Allegro, with random held keys and a simple aiming policy, checking the
 // game's invariants after every frame, that nothing is allocated during play

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Test support: the game's library on a window-less Allegro, with the clock
 // fixed and every pause, sound, track and present recorded instead of made.
 #ifndef EARTHGUARD_TEST_HEADLESS_H

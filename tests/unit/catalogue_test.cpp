@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The generated catalogue as the library reads it: every file loads, the
 // pictures come in at the game's colour depth and the sizes the game's
 // geometry needs, the samples as 16-bit sound.

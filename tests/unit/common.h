@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Shared helpers of the unit tests: the stand-in catalogue made once and
 // put back for every test, a small reference of the spawn draws, a parked
 // world, and pixel checks on bitmaps.

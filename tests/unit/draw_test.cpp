@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // draw: the play screen painted back to front, bullets moved by their
 // angle's sector at the shared speed, asteroids falling, shrinking and
 // landing, pickups falling and going back up, the population bar and turret.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // checkhit: hit boxes, what a hit on an asteroid or a pickup does, the empty
 // (0, 0) slot that still counts as a bullet, and the random draws of a hit.
 #include "common.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // readinput: the keys, leaving the title screen, firing into the bullet
 // table, the cool-down, fast shots, turret movement along the ground and the
 // barrel's swing.

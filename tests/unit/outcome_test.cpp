@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The outcome and the levels: the caption, the five score thresholds with
 // their alternating latch, the banner pause, and the lost and won game.
 #include "common.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The game record: population clamping, the fast-shot budget, the end flag.
 #include <gtest/gtest.h>
 

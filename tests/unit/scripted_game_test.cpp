@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Whole frames as the frame loop runs them: start-up as the game does it,
 // the title screen, Enter, twenty shots that each bring a rock down, the
 // level-up at 20, and the ends of a game; checking the score, the tables

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The world tables at start-up, the spawn rule and its use of the random
 // generator, and how many asteroids and pickups each level puts in play.
 #include "common.h"

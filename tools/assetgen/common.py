@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Shared drawing helpers: supersampled canvases, hard-edged transparency, noise."""
 import os
 import numpy as np

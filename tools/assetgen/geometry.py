@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Numbers the game's code draws with, and the sprite layout chosen to fit them.
 
 The game places every sprite by its top-left corner; these constants say where

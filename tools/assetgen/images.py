@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Pictures of the game: sprites on magic pink, and the two full-window pictures."""
 import math
 import os

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Procedural music: eight looping Standard MIDI tracks composed from our own
 progressions and motifs, scored only for instruments that freepats provides."""
 import os

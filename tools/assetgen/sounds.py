@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Sound effects, synthesised with numpy and written as 16-bit mono PCM WAV."""
 import os
 import struct

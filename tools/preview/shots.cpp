@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Screenshots of the real game at fixed moments of play.
 //
 //     cd BUILD && ./earthguard_shots OUTDIR
