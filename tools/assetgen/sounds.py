@@ -8,6 +8,10 @@ import numpy as np
 RATE = 44100
 PEAK = 10 ** (-1.5 / 20)      # -1.5 dBFS
 
+# The level-up jingle is built on C and G alone (octaves and fifths), so the
+# first bar of every level track that starts with it can sit on it.
+LEVELUP_PITCH_CLASSES = (0, 7)
+
 
 def t_axis(dur):
     return np.arange(int(dur * RATE)) / RATE
@@ -165,21 +169,62 @@ def fall():
     return finish((wh * 2.2 + whistle) * swell + rumble * swell, fade_out=0.1)
 
 
-def explosion(seed, dur, boom_f, crackle, tau):
+def crackles(n, seed, count, spread, decay=25.0):
+    """Short random clicks scattered over the first `spread` of n samples."""
+    rng = np.random.RandomState(seed)
+    out = np.zeros(n)
+    for _ in range(int(count)):
+        i = rng.randint(0, int(n * spread))
+        length = min(rng.randint(30, 200), n - i)
+        out[i:i + length] += rng.uniform(-1, 1) * np.exp(-np.arange(length) / decay)
+    return out
+
+
+def peaks_headroom(x):
+    """Explosions are mixed with no saturation, so their attacks keep their peaks."""
+    return finish(x, fade_out=0.08)
+
+
+def explode_crack():
+    """A rock bursting: a hard crack, bright grit that dies fast, debris clicking away."""
+    dur = 1.0
     n = int(dur * RATE)
     t = t_axis(dur)
-    nz = noise(n, seed)
-    cut = 150 + 4500 * np.exp(-t / (tau * 0.35))
-    body = lowpass(nz, cut) * env_ad(n, 0.004, tau)
-    boom = np.sin(sweep(boom_f, boom_f * 0.35, dur, 1.2)) * env_ad(n, 0.003, tau * 0.6) * 0.9
-    rng = np.random.RandomState(seed + 1)
-    crk = np.zeros(n)
-    for _ in range(int(crackle)):
-        i = rng.randint(0, int(n * 0.7))
-        L = rng.randint(30, 200)
-        crk[i:i + L] += rng.uniform(-1, 1) * np.exp(-np.arange(min(L, n - i)) / 25.0)
-    crk *= env_ad(n, 0.01, tau * 1.2) * 0.7
-    return finish(np.tanh(1.6 * (body * 2.0 + boom + crk)), fade_out=0.08)
+    crack = bandpass(noise(n, 11), 900, 7000) * env_ad(n, 0.0005, 0.012) * 2.5
+    grit = bandpass(noise(n, 12), 400, 5000) * env_ad(n, 0.002, 0.09)
+    thump = np.sin(sweep(140, 60, dur, 1.5)) * env_ad(n, 0.002, 0.07) * 0.7
+    debris = crackles(n, 13, 90, 0.75) * (0.25 + 0.75 * np.exp(-t / 0.35)) * 0.5
+    return peaks_headroom(crack + grit + thump + debris)
+
+
+def explode_boom():
+    """A heavy impact: a soft-edged blast, a deep boom and a rumble that rolls on."""
+    dur = 1.45
+    n = int(dur * RATE)
+    t = t_axis(dur)
+    cut = 120 + 1400 * np.exp(-t / 0.12)
+    blast = lowpass(lowpass(noise(n, 21), cut), cut) * env_ad(n, 0.012, 0.28) * 3.5
+    boom = np.sin(sweep(75, 32, dur, 1.0)) * env_ad(n, 0.006, 0.32) * 0.9
+    roll = 1 + 0.8 * np.exp(-((t - 0.45) / 0.15) ** 2) + 0.5 * np.exp(-((t - 0.8) / 0.12) ** 2)
+    rumble = lowpass(lowpass(noise(n, 22), 260), 260) * np.exp(-t / 0.42) * roll * 5.0
+    return peaks_headroom(blast + boom + rumble)
+
+
+def explode_shatter():
+    """A brittle pop: a sharp snap, ringing metallic shards, a hiss that is gone at once."""
+    dur = 0.75
+    n = int(dur * RATE)
+    t = t_axis(dur)
+    snap = bandpass(noise(n, 31), 1500, 9000) * env_ad(n, 0.0003, 0.006) * 3.0
+    hiss = bandpass2(noise(n, 32), 2500, 9000) * env_ad(n, 0.001, 0.05) * 1.5
+    rng = np.random.RandomState(33)
+    shards = np.zeros(n)
+    for f in (1130, 1710, 2390, 2960, 3870, 4620):
+        start = rng.randint(0, int(0.12 * RATE))
+        ring = np.sin(2 * np.pi * f * t[:n - start]) * env_ad(n - start, 0.001, rng.uniform(0.05, 0.14))
+        shards[start:] += ring * rng.uniform(0.15, 0.3)
+    pop = np.sin(sweep(260, 120, dur, 2.0)) * env_ad(n, 0.001, 0.03) * 0.6
+    return peaks_headroom(snap + hiss + shards + pop)
 
 
 def hit(seed, freq):
@@ -203,8 +248,8 @@ def midi_hz(m):
 
 
 def green():
-    # warm rising major arpeggio: life returns
-    return chime([midi_hz(m) for m in (72, 76, 79, 84)], 0.07, 0.3, bell, 0.45)
+    # warm rising major arpeggio: life returns; the last bell has rung out before the end
+    return chime([midi_hz(m) for m in (72, 76, 79, 84)], 0.07, 0.14, bell, 0.66)
 
 
 def yellow():
@@ -213,7 +258,7 @@ def yellow():
         n = int(d * RATE)
         return band_limited(np.full(n, f), odd_only=True, most=9) * env_ad(n, 0.002, decay) * 0.8
     notes = [midi_hz(m) for m in (84, 88, 91, 96, 91, 96, 100)]
-    return chime(notes, 0.045, 0.08, zap, 0.25)
+    return chime(notes, 0.045, 0.08, zap, 0.4)
 
 
 def pink():
@@ -222,7 +267,8 @@ def pink():
     n = int(dur * RATE)
     a = np.sin(sweep(500, 1500, dur, 0.5)) * env_ad(n, 0.01, 0.2)
     b = np.sin(sweep(750, 2250, dur, 0.5)) * env_ad(n, 0.01, 0.18) * 0.5
-    buf = a + b
+    buf = np.zeros(int(0.8 * RATE))   # room for the whoop and the bells to ring out
+    place(buf, a + b, 0.0)
     place(buf, bell(midi_hz(93), 0.3, 0.12) * 0.6, 0.22)
     place(buf, bell(midi_hz(100), 0.25, 0.1) * 0.5, 0.3)
     return finish(buf, fade_out=0.05)
@@ -237,12 +283,16 @@ def fanfare(seq, total, bright=0.85):
 
 
 def praise():
-    seq = [(0.00, 0.16, (67,), 0.8), (0.18, 0.16, (67,), 0.8), (0.36, 0.16, (67,), 0.8),
-           (0.54, 0.5, (72, 64), 1.0), (1.08, 0.22, (70, 65), 0.9), (1.32, 0.22, (72, 67), 0.9),
-           (1.56, 1.0, (76, 72, 67, 60), 1.0)]
+    # a full C major hit, a quick pentatonic call, and the held chord with bells
+    seq = [(0.00, 0.42, (60, 64, 67, 72), 1.0),
+           (0.46, 0.14, (67, 72), 0.85), (0.62, 0.14, (69, 74), 0.85), (0.78, 0.14, (72, 76), 0.9),
+           (0.96, 0.36, (69, 74), 0.85), (1.36, 0.22, (67, 72), 0.85),
+           (1.60, 1.0, (60, 64, 67, 72), 0.8)]
     buf = fanfare(seq, 2.75)
+    t = t_axis(0.6)
+    place(buf, np.sin(sweep(110, 55, 0.6, 1.0)) * env_ad(len(t), 0.003, 0.15) * 1.2, 0.0)
     for i, m in enumerate((84, 88, 91, 96)):
-        place(buf, bell(midi_hz(m), 1.0, 0.4) * 0.25, 1.56 + i * 0.06)
+        place(buf, bell(midi_hz(m), 1.0, 0.25) * 0.25, 1.60 + i * 0.06)
     return finish(buf, fade_out=0.15)
 
 
@@ -256,12 +306,14 @@ def end():
 
 
 def levelup():
-    notes = (60, 64, 67, 72, 76, 79)
-    seq = [(i * 0.09, 0.12, (m,), 0.7) for i, m in enumerate(notes)]
-    seq.append((0.6, 0.7, (84, 79, 76), 1.0))
+    # a bugle call in fifths and octaves on C: it sits on the first bar of every next level
+    notes = (55, 60, 67, 72)
+    seq = [(i * 0.09, 0.12, (m,), 0.75) for i, m in enumerate(notes)]
+    seq.append((0.4, 0.8, (48, 55, 60, 67, 72), 0.6))
     buf = fanfare(seq, 1.45, bright=0.8)
-    for i, m in enumerate(notes):
-        place(buf, bell(midi_hz(m + 12), 0.5, 0.15) * 0.3, i * 0.09)
+    for i, m in enumerate((84, 91, 96)):
+        place(buf, bell(midi_hz(m), 0.7, 0.2) * 0.3, 0.4 + i * 0.07)
+    assert all(m % 12 in LEVELUP_PITCH_CLASSES for m in notes + (48, 55, 84, 91, 96))
     return finish(buf, fade_out=0.12)
 
 
@@ -269,9 +321,9 @@ SOUNDS = {
     "gun/shot.wav": shot,
     "gun/fastshot.wav": fastshot,
     "asteroids/fall.wav": fall,
-    "explosion/explode1.wav": lambda: explosion(11, 1.1, 110, 40, 0.25),
-    "explosion/explode2.wav": lambda: explosion(22, 1.35, 70, 70, 0.38),
-    "explosion/explode3.wav": lambda: explosion(33, 0.8, 160, 20, 0.15),
+    "explosion/explode1.wav": explode_crack,
+    "explosion/explode2.wav": explode_boom,
+    "explosion/explode3.wav": explode_shatter,
     "explosion/hit1.wav": lambda: hit(44, 300),
     "explosion/hit2.wav": lambda: hit(55, 520),
     "health/green.wav": green,
