@@ -14,7 +14,7 @@ import os
 
 import mido
 
-from .sounds import LEVELUP_PITCH_CLASSES
+from .sounds import LEVELUP_PITCH_CLASSES, PRAISE_PITCH_CLASSES
 
 TPB = 480
 BAR = 4 * TPB
@@ -52,9 +52,17 @@ DORIAN = (0, 2, 3, 5, 7, 9, 10)
 MAJOR = (0, 2, 4, 5, 7, 9, 11)
 MIXOLYDIAN = (0, 2, 4, 5, 7, 9, 10)
 
-# Pitch classes a semitone away from the level-up jingle's: the first bar of
-# a track that starts together with the jingle keeps clear of them.
-JINGLE_CLASH = frozenset((pc + d) % 12 for pc in LEVELUP_PITCH_CLASSES for d in (1, -1))
+
+
+def clashes(pcs):
+    """Pitch classes a semitone away from these: the first bar of a track that
+    starts together with a sample (the level-up jingle, the praise fanfare)
+    keeps clear of them."""
+    return frozenset((pc + d) % 12 for pc in pcs for d in (1, -1)) - frozenset(pcs)
+
+
+JINGLE = clashes(LEVELUP_PITCH_CLASSES)
+PRAISE = clashes(PRAISE_PITCH_CLASSES)
 
 
 class Rng:
@@ -144,7 +152,7 @@ class Track:
     """One piece: its material, and the notes composed from it."""
 
     def __init__(self, name, tempo, key, scale, form, chords, programs, drums, bass, acc,
-                 rhythms, cadences, counter, seed, lead_range, acc_range, volumes, after_jingle,
+                 rhythms, cadences, counter, seed, lead_range, acc_range, volumes, after_sample,
                  pad_voices=3, lead_vel=104, opening="w-"):
         self.name, self.tempo, self.key, self.scale = name, tempo, NOTE[key], scale
         self.form = form                    # one section name per 8-bar phrase
@@ -152,7 +160,7 @@ class Track:
         self.programs, self.drums, self.bass, self.acc = programs, drums, bass, acc
         self.rhythms, self.cadences, self.counter = rhythms, cadences, counter
         self.seed, self.lead_range, self.acc_range = seed, lead_range, acc_range
-        self.volumes, self.after_jingle = volumes, after_jingle
+        self.volumes, self.after_sample = volumes, after_sample
         self.pad_voices, self.lead_vel, self.opening = pad_voices, lead_vel, opening
         self.bars = PHRASE * len(form)
         self.notes = {ch: [] for ch in range(16)}     # channel -> (start, length, key, velocity)
@@ -170,7 +178,7 @@ class Track:
         return self.section(bar).rstrip("23")
 
     def allowed(self, bar, pc):
-        return not (self.after_jingle and bar == 0 and pc % 12 in JINGLE_CLASH)
+        return not (bar == 0 and pc % 12 in self.after_sample)
 
     def bar_scale(self, bar):
         """The key's scale, bent to the bar's chord (E major's G sharp in A minor, say)."""
@@ -415,14 +423,15 @@ def place_tune(tr, ch, first_bar, notes, base_vel, rng):
 def compose_tune(tr, rng):
     lo, hi = tr.lead_range
     pool = [RHYTHMS[r] for r in tr.rhythms]
-    cad_a, cad_b = (CADENCES[c] for c in tr.cadences)
+    cad_a, cad_b = CADENCES[tr.cadences[0]], CADENCES[tr.cadences[1]]
+    cad_c = CADENCES[tr.cadences[-1]]
     tonic = tr.key
     fifth = (tr.key + 7) % 12
     second = (tr.key + tr.scale[1]) % 12
     opening = OPENINGS[tr.opening]
     theme_plan = [opening, pool[0], pool[1], pool[0], pool[2], pool[3], pool[1], cad_a]
     answer_plan = [opening, pool[0], pool[1], pool[0], pool[3], pool[4], pool[2], cad_b]
-    reprise_plan = [opening, pool[4], pool[1], pool[4], pool[2], pool[0], pool[3], cad_b]
+    reprise_plan = [opening, pool[4], pool[1], pool[4], pool[2], pool[0], pool[3], cad_c]
     theme, answer, cur = None, None, None
     for ph, sec in enumerate(tr.form):
         first = ph * PHRASE
@@ -464,6 +473,9 @@ def compose_dynamics(tr):
             tr.control(PAD, first + beat * TPB, pad - 10 + 10 * beat / 15.0)
         for beat in range(16, 32, 4):
             tr.control(PAD, first + beat * TPB, pad - 4 * ((beat - 16) // 4 % 2))
+        acc = tr.volumes[ACC]
+        for bar, lift in ((4, 4), (5, 8), (6, 4), (7, 0)):   # the accompaniment leans into the climax
+            tr.control(ACC, first + bar * BAR, acc + lift)
         if sec == "B":
             build = first + 6 * BAR
             for ch in (ACC, DRUMS, BASS):
@@ -475,9 +487,8 @@ def compose_dynamics(tr):
 
 def compose(tr):
     rng = Rng(tr.seed)
-    if tr.after_jingle:
-        clash = [pc for pc in tr.chord(0).pcs if pc in JINGLE_CLASH]
-        assert not clash, "%s starts on a chord that rubs against the jingle" % tr.name
+    clash = [pc for pc in tr.chord(0).pcs if pc in tr.after_sample]
+    assert not clash, "%s starts on a chord that rubs against the sample it starts with" % tr.name
     compose_pad(tr)
     compose_bass(tr, rng)
     compose_acc(tr, rng)
@@ -568,8 +579,8 @@ def tracks():
             {"A": tokens("r....... 5.......")},
             {"A": arp([0, 2, 4, 6, 8, 10, 12, 14], [0, 1, 2, 3, 4, 3, 2, 1])},
             ["h e e q", "dq e dq e", "q q e e e e", "dq dq e h", "q e e q q"], ["dq e h", "q q h"],
-            [], 11, (72, 89), (50, 69), {PAD: 78, BASS: 101, ACC: 81, LEAD: 69, COUNTER: 59, DRUMS: 73},
-            False, pad_voices=4, lead_vel=100)),
+            [], 11, (72, 89), (50, 69), {PAD: 77, BASS: 99, ACC: 80, LEAD: 69, COUNTER: 59, DRUMS: 72},
+            frozenset(), pad_voices=4, lead_vel=100)),
         # Level 1: F sharp minor, square-wave lead over clean guitar, a steady march.
         ("background/level1.mid", Track(
             "level1", 100, "F#", MINOR, ["A", "A2", "B"],
@@ -585,8 +596,8 @@ def tracks():
              "B": arp([0, 4, 8, 12], [0, 1, 2, 1])},
             ["q e e q q", "dq dq e h", "h e e q", "e e e e q q", "dq e dq e"], ["q q h", "e e q h"],
             ["h h", "dq e h", "h q q", "h. q", "q q h", "dq dq q", "h h", "w"],
-            21, (73, 90), (49, 70), {PAD: 69, BASS: 97, ACC: 69, LEAD: 80, COUNTER: 86, DRUMS: 88},
-            False, pad_voices=4, lead_vel=98)),
+            21, (73, 90), (49, 70), {PAD: 69, BASS: 96, ACC: 69, LEAD: 81, COUNTER: 87, DRUMS: 88},
+            frozenset(), pad_voices=4, lead_vel=98)),
         # Level 2: A minor, charang lead over harp stabs in 3+3+2, ride and toms.
         ("background/level2.mid", Track(
             "level2", 108, "A", MINOR, ["A", "A2", "B"],
@@ -601,8 +612,8 @@ def tracks():
              "B": arp([0, 6, 8], [(0, 1, 2), 1, (0, 2)])},
             ["dq dq e h", "e q e e q e", "q q e e e e", "de s q de s q", "h e e q"], ["dq e h", "q e e h"],
             ["dq e h", "h h", "q q h", "h q q", "dq dq q", "h. q", "q q q q", "w"],
-            32, (74, 91), (50, 71), {PAD: 59, BASS: 85, ACC: 63, LEAD: 74, COUNTER: 79, DRUMS: 81},
-            True, lead_vel=100)),
+            32, (74, 91), (50, 71), {PAD: 59, BASS: 85, ACC: 63, LEAD: 75, COUNTER: 80, DRUMS: 81},
+            JINGLE, lead_vel=100)),
         # Level 3: D minor with the dorian B, trumpet over electric piano, syncopated funk drums.
         ("background/level3.mid", Track(
             "level3", 116, "D", MINOR, ["A", "A2", "B"],
@@ -620,7 +631,7 @@ def tracks():
             ["e q e e q e", "q de s q e e", "e e q e e q", "s s e q s s e q", "dq dq q"], ["e e e e h", "dq dq-"],
             ["q q h", "dq e h", "h q q", "q q q q", "dq dq q", "h h", "q q h", "w"],
             43, (74, 91), (50, 71), {PAD: 61, BASS: 90, ACC: 67, LEAD: 115, COUNTER: 117, DRUMS: 88},
-            True, lead_vel=102)),
+            JINGLE, lead_vel=102)),
         # Level 4: G minor, soprano sax over clavinet off-beat stabs, four on the floor.
         ("background/level4.mid", Track(
             "level4", 124, "G", MINOR, ["A", "A2", "B"],
@@ -634,9 +645,9 @@ def tracks():
             {"A": arp([2, 6, 10, 14], [(0, 1, 2)] * 4, length=2),
              "B": arp([2, 6, 10, 11, 12, 14], [(0, 1, 2), (0, 1, 2), 1, 2, 3, 2])},
             ["q e e q q", "e e s s e e e q", "e s s e e q q", "q q e e e e", "e q e e q e"], ["q e e h", "h h"],
-            ["dq e h", "q q h", "q q q q", "h q q", "dq dq q", "h. q", "q q h", "h h"],
+            ["dq e h", "q q h", "q q q q", "h q q", "dq dq q", "h. q", "q q h", "w"],
             54, (74, 91), (50, 71), {PAD: 65, BASS: 96, ACC: 71, LEAD: 83, COUNTER: 84, DRUMS: 98},
-            True, lead_vel=104)),
+            JINGLE, lead_vel=104)),
         # Level 5: C minor, overdriven guitar lead over a harpsichord sequence, breakbeat.
         ("background/level5.mid", Track(
             "level5", 132, "C", MINOR, ["A", "A2", "B"],
@@ -654,7 +665,7 @@ def tracks():
             ["e e e e h", "q h q"],
             ["q q h", "h q q", "q q q q", "dq e h", "dq dq q", "q q h", "h h", "h. q"],
             65, (74, 92), (50, 71), {PAD: 58, BASS: 88, ACC: 66, LEAD: 91, COUNTER: 91, DRUMS: 92},
-            True, lead_vel=106)),
+            JINGLE, lead_vel=106)),
         # Level 6, the final level: E minor entered from C and D, square lead, driving double-time.
         ("background/level6.mid", Track(
             "level6", 142, "E", MINOR, ["A", "A2", "B", "A3"],
@@ -669,10 +680,10 @@ def tracks():
             {"A": arp(list(range(16)), [0, 1, 2, 3, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 4, 2], length=1),
              "B": arp(list(range(16)), [0, 3] * 8, length=1)},
             ["s s e q s s e q", "e e s s e e e q", "e s s e e q q", "e e e e q q", "q de s q e e"],
-            ["e e q h", "q q h"],
+            ["e e q h", "q q h", "q h q"],
             ["q q h", "h q q", "dq e h", "q q q q", "dq dq q", "q q h", "h h", "h. q"],
-            76, (76, 93), (52, 73), {PAD: 56, BASS: 84, ACC: 63, LEAD: 97, COUNTER: 97, DRUMS: 90},
-            True, lead_vel=110)),
+            76, (76, 93), (52, 73), {PAD: 56, BASS: 84, ACC: 63, LEAD: 98, COUNTER: 98, DRUMS: 90},
+            JINGLE, lead_vel=110)),
         # Won: C major, trumpet over strummed guitar and tambourine, a celebration.
         ("won/wongame.mid", Track(
             "wongame", 120, "C", MAJOR, ["A", "A2", "B"],
@@ -687,8 +698,8 @@ def tracks():
              "B": arp([0, 2, 4, 6, 8, 10, 12, 14], [0, 2, 1, 3, 2, 4, 3, 1])},
             ["q e e q q", "dq dq e h", "e e q e e q", "q de s q e e", "h e e q"], ["q e e h", "h h"],
             ["h h", "q q h", "dq e h", "h q q", "q q q q", "dq dq q", "h h", "w"],
-            87, (72, 91), (48, 69), {PAD: 67, BASS: 97, ACC: 70, LEAD: 106, COUNTER: 106, DRUMS: 90},
-            False, lead_vel=104)),
+            87, (72, 91), (48, 69), {PAD: 67, BASS: 97, ACC: 70, LEAD: 104, COUNTER: 104, DRUMS: 90},
+            PRAISE, lead_vel=104)),
     ]
 
 

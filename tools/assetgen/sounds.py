@@ -11,6 +11,8 @@ PEAK = 10 ** (-1.5 / 20)      # -1.5 dBFS
 # The level-up jingle is built on C and G alone (octaves and fifths), so the
 # first bar of every level track that starts with it can sit on it.
 LEVELUP_PITCH_CLASSES = (0, 7)
+# The praise fanfare keeps to the C major pentatonic, over the won track's C.
+PRAISE_PITCH_CLASSES = (0, 2, 4, 7, 9)
 
 
 def t_axis(dur):
@@ -288,6 +290,7 @@ def praise():
            (0.46, 0.14, (67, 72), 0.85), (0.62, 0.14, (69, 74), 0.85), (0.78, 0.14, (72, 76), 0.9),
            (0.96, 0.36, (69, 74), 0.85), (1.36, 0.22, (67, 72), 0.85),
            (1.60, 1.0, (60, 64, 67, 72), 0.8)]
+    assert all(m % 12 in PRAISE_PITCH_CLASSES for _, _, notes, _ in seq for m in notes)
     buf = fanfare(seq, 2.75)
     t = t_axis(0.6)
     place(buf, np.sin(sweep(110, 55, 0.6, 1.0)) * env_ad(len(t), 0.003, 0.15) * 1.2, 0.0)
