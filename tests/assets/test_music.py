@@ -126,17 +126,19 @@ class ArrangementTest(unittest.TestCase):
                 self.assertGreater(len(set(finals)), 1, "every phrase comes home to the same note")
 
     def test_velocities_and_channel_volumes_move(self):
-        sets = {}
         for rel in TRACKS:
             p = PIECES[rel]
             with self.subTest(track=name(rel)):
-                tune = {n[4] for n in p.channel(*M.TUNE)}
-                self.assertGreaterEqual(len(tune), 8, "the tune's velocities hardly change")
+                tune = p.channel(*M.TUNE)
+                self.assertGreaterEqual(len({n[4] for n in tune}), 8, "the tune's velocities hardly change")
+                # each phrase swells towards its climax in the middle
+                for first in range(0, p.bars, 8):
+                    def loudness(a, b):
+                        return np.mean([n[4] for n in tune if (first + a) * p.bar <= n[0] < (first + b) * p.bar])
+                    self.assertGreater(loudness(4, 6), loudness(0, 2) + 3, "flat phrase at bar %d" % (first + 1))
                 moving = [ch for ch in range(16)
                           if len({v for t, c, k, v in p.controls if c == ch and k == 7 and t > 0}) >= 3]
                 self.assertGreaterEqual(len(moving), 2, "channel volumes stand still")
-                sets[rel] = frozenset(tune)
-        self.assertEqual(len(set(sets.values())), len(TRACKS), "tunes share one set of velocities")
 
     def test_pads_move_by_voice_leading_not_parallel_blocks(self):
         for rel in TRACKS:

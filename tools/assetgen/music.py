@@ -349,33 +349,38 @@ def compose_drums(tr, rng):
 
 # --- the tune ---------------------------------------------------------------------------
 
-def choose(tr, bar, pcs, target, cur, lo, hi, reach=7):
+def choose(tr, bar, pcs, target, cur, lo, hi, reach=5, rng=None):
+    """A note of `pcs` within `reach` of the current one, nearest to the target;
+    a repeated note only now and then."""
     cands = [p for p in pitches_in(pcs, lo, hi) if tr.allowed(bar, p % 12)]
     near = [p for p in cands if cur is None or abs(p - cur) <= reach] or cands
+    if rng and cur in near and len(near) > 1 and not rng.chance(0.2):
+        near.remove(cur)
+    if cur is not None:
+        target = cur + max(-4, min(4, target - cur))
     return nearest(near, target)
 
 
 def step_from(tr, bar, cur, steps, lo, hi):
-    scale = tr.bar_scale(bar)
-    ladder = pitches_in(scale, lo - 12, hi + 12)
+    """The note `steps` scale steps from cur; at the edge of the range it turns back."""
+    ladder = pitches_in(tr.bar_scale(bar), lo, hi)
     i = ladder.index(nearest(ladder, cur))
-    j = max(0, min(len(ladder) - 1, i + steps))
-    p = ladder[j]
-    while p > hi:
-        p -= 12
-    while p < lo:
-        p += 12
-    return p
+    j = i + steps
+    if not 0 <= j < len(ladder):
+        j = i - steps
+    return ladder[max(0, min(len(ladder) - 1, j))]
 
 
 def phrase_notes(tr, rng, first_bar, plan, contour, end_pc, lo, hi, cur, motif_bars=(1, 3)):
     """Eight bars of tune as (bar, sixteenth, length, pitch). Strong beats and long
-    notes land on chord tones near a target that follows `contour` (scale steps
-    over the bottom of the range); the rest moves by step. Bar `motif_bars[1]`
+    notes land on chord tones, moving toward a target that follows `contour`
+    (tenths of the range); the rest moves by step, and a leap is followed by a
+    step back. Bar `motif_bars[1]`
     repeats the melodic shape of bar `motif_bars[0]` from a new chord tone."""
     notes = []
     motif = None
     span = hi - lo
+    leap = 0
     for b, rhythm in enumerate(plan):
         bar = first_bar + b
         chord = tr.chord(bar)
@@ -384,23 +389,26 @@ def phrase_notes(tr, rng, first_bar, plan, contour, end_pc, lo, hi, cur, motif_b
         for k, (step, length) in enumerate(rhythm):
             final = b == len(plan) - 1 and k == len(rhythm) - 1
             if final:
-                p = choose(tr, bar, [end_pc], target, cur, lo, hi, reach=9)
+                p = choose(tr, bar, [end_pc], target, cur, lo, hi, reach=7)
             elif b == motif_bars[1] and motif and k < len(motif):
                 if k == 0:
-                    p = choose(tr, bar, chord.pcs, target, cur, lo, hi)
+                    p = choose(tr, bar, chord.pcs, target, cur, lo, hi, rng=rng)
                 else:
                     p = step_from(tr, bar, bar_notes[-1][3], motif[k], lo, hi)
+            elif abs(leap) > 4:
+                # after a leap, turn back by step
+                p = step_from(tr, bar, cur, -1 if leap > 0 else 1, lo, hi)
             elif step % 8 == 0 or length >= 6:
-                p = choose(tr, bar, chord.pcs, target, cur, lo, hi)
+                p = choose(tr, bar, chord.pcs, target, cur, lo, hi, rng=rng)
             else:
                 toward = 1 if target > cur + 1 else -1 if target < cur - 1 else rng.choice([-1, 1])
-                move = rng.choice([1, 1, 1, 2, -1]) * toward if not rng.chance(0.15) else 0
-                if move == 0:
-                    p = choose(tr, bar, chord.pcs, cur + rng.choice([-4, 3, 5]), cur, lo, hi)
+                if rng.chance(0.15):
+                    p = choose(tr, bar, chord.pcs, cur + rng.choice([-4, 3, 5]), cur, lo, hi, rng=rng)
                 else:
-                    p = step_from(tr, bar, cur, move, lo, hi)
+                    p = step_from(tr, bar, cur, rng.choice([1, 1, 1, 2, -1]) * toward, lo, hi)
             if not tr.allowed(bar, p % 12):
                 p = choose(tr, bar, chord.pcs, p, cur, lo, hi)
+            leap = p - cur if cur is not None else 0
             bar_notes.append((b, step, length, p))
             cur = p
         if b == motif_bars[0]:
@@ -579,7 +587,7 @@ def tracks():
             {"A": tokens("r....... 5.......")},
             {"A": arp([0, 2, 4, 6, 8, 10, 12, 14], [0, 1, 2, 3, 4, 3, 2, 1])},
             ["h e e q", "dq e dq e", "q q e e e e", "dq dq e h", "q e e q q"], ["dq e h", "q q h"],
-            [], 11, (72, 89), (50, 69), {PAD: 77, BASS: 99, ACC: 80, LEAD: 69, COUNTER: 59, DRUMS: 72},
+            [], 11, (72, 89), (50, 69), {PAD: 82, BASS: 86, ACC: 85, LEAD: 71, COUNTER: 60, DRUMS: 76},
             frozenset(), pad_voices=4, lead_vel=100)),
         # Level 1: F sharp minor, square-wave lead over clean guitar, a steady march.
         ("background/level1.mid", Track(
@@ -596,7 +604,7 @@ def tracks():
              "B": arp([0, 4, 8, 12], [0, 1, 2, 1])},
             ["q e e q q", "dq dq e h", "h e e q", "e e e e q q", "dq e dq e"], ["q q h", "e e q h"],
             ["h h", "dq e h", "h q q", "h. q", "q q h", "dq dq q", "h h", "w"],
-            21, (73, 90), (49, 70), {PAD: 69, BASS: 96, ACC: 69, LEAD: 81, COUNTER: 87, DRUMS: 88},
+            21, (73, 90), (49, 70), {PAD: 69, BASS: 79, ACC: 69, LEAD: 85, COUNTER: 91, DRUMS: 90},
             frozenset(), pad_voices=4, lead_vel=98)),
         # Level 2: A minor, charang lead over harp stabs in 3+3+2, ride and toms.
         ("background/level2.mid", Track(
@@ -612,7 +620,7 @@ def tracks():
              "B": arp([0, 6, 8], [(0, 1, 2), 1, (0, 2)])},
             ["dq dq e h", "e q e e q e", "q q e e e e", "de s q de s q", "h e e q"], ["dq e h", "q e e h"],
             ["dq e h", "h h", "q q h", "h q q", "dq dq q", "h. q", "q q q q", "w"],
-            32, (74, 91), (50, 71), {PAD: 59, BASS: 85, ACC: 63, LEAD: 75, COUNTER: 80, DRUMS: 81},
+            32, (74, 91), (50, 71), {PAD: 59, BASS: 68, ACC: 62, LEAD: 77, COUNTER: 83, DRUMS: 80},
             JINGLE, lead_vel=100)),
         # Level 3: D minor with the dorian B, trumpet over electric piano, syncopated funk drums.
         ("background/level3.mid", Track(
@@ -630,7 +638,7 @@ def tracks():
              "B": arp([0, 3, 6, 10, 12], [0, 1, 2, 1, 3])},
             ["e q e e q e", "q de s q e e", "e e q e e q", "s s e q s s e q", "dq dq q"], ["e e e e h", "dq dq-"],
             ["q q h", "dq e h", "h q q", "q q q q", "dq dq q", "h h", "q q h", "w"],
-            43, (74, 91), (50, 71), {PAD: 61, BASS: 90, ACC: 67, LEAD: 115, COUNTER: 117, DRUMS: 88},
+            43, (74, 91), (50, 71), {PAD: 65, BASS: 77, ACC: 71, LEAD: 109, COUNTER: 110, DRUMS: 94},
             JINGLE, lead_vel=102)),
         # Level 4: G minor, soprano sax over clavinet off-beat stabs, four on the floor.
         ("background/level4.mid", Track(
@@ -646,7 +654,7 @@ def tracks():
              "B": arp([2, 6, 10, 11, 12, 14], [(0, 1, 2), (0, 1, 2), 1, 2, 3, 2])},
             ["q e e q q", "e e s s e e e q", "e s s e e q q", "q q e e e e", "e q e e q e"], ["q e e h", "h h"],
             ["dq e h", "q q h", "q q q q", "h q q", "dq dq q", "h. q", "q q h", "w"],
-            54, (74, 91), (50, 71), {PAD: 65, BASS: 96, ACC: 71, LEAD: 83, COUNTER: 84, DRUMS: 98},
+            54, (74, 91), (50, 71), {PAD: 62, BASS: 74, ACC: 67, LEAD: 91, COUNTER: 92, DRUMS: 93},
             JINGLE, lead_vel=104)),
         # Level 5: C minor, overdriven guitar lead over a harpsichord sequence, breakbeat.
         ("background/level5.mid", Track(
@@ -664,7 +672,7 @@ def tracks():
             ["s s e q s s e q", "e e q e e q", "e s s e e q q", "de s q de s q", "e e s s e e e q"],
             ["e e e e h", "q h q"],
             ["q q h", "h q q", "q q q q", "dq e h", "dq dq q", "q q h", "h h", "h. q"],
-            65, (74, 92), (50, 71), {PAD: 58, BASS: 88, ACC: 66, LEAD: 91, COUNTER: 91, DRUMS: 92},
+            65, (74, 92), (50, 71), {PAD: 58, BASS: 71, ACC: 66, LEAD: 96, COUNTER: 96, DRUMS: 92},
             JINGLE, lead_vel=106)),
         # Level 6, the final level: E minor entered from C and D, square lead, driving double-time.
         ("background/level6.mid", Track(
@@ -682,7 +690,7 @@ def tracks():
             ["s s e q s s e q", "e e s s e e e q", "e s s e e q q", "e e e e q q", "q de s q e e"],
             ["e e q h", "q q h", "q h q"],
             ["q q h", "h q q", "dq e h", "q q q q", "dq dq q", "q q h", "h h", "h. q"],
-            76, (76, 93), (52, 73), {PAD: 56, BASS: 84, ACC: 63, LEAD: 98, COUNTER: 98, DRUMS: 90},
+            76, (76, 93), (52, 73), {PAD: 58, BASS: 71, ACC: 66, LEAD: 92, COUNTER: 92, DRUMS: 94},
             JINGLE, lead_vel=110)),
         # Won: C major, trumpet over strummed guitar and tambourine, a celebration.
         ("won/wongame.mid", Track(
@@ -698,7 +706,7 @@ def tracks():
              "B": arp([0, 2, 4, 6, 8, 10, 12, 14], [0, 2, 1, 3, 2, 4, 3, 1])},
             ["q e e q q", "dq dq e h", "e e q e e q", "q de s q e e", "h e e q"], ["q e e h", "h h"],
             ["h h", "q q h", "dq e h", "h q q", "q q q q", "dq dq q", "h h", "w"],
-            87, (72, 91), (48, 69), {PAD: 67, BASS: 97, ACC: 70, LEAD: 104, COUNTER: 104, DRUMS: 90},
+            87, (72, 91), (48, 69), {PAD: 67, BASS: 80, ACC: 70, LEAD: 106, COUNTER: 106, DRUMS: 91},
             PRAISE, lead_vel=104)),
     ]
 

@@ -309,14 +309,16 @@ def end():
 
 
 def levelup():
-    # a bugle call in fifths and octaves on C: it sits on the first bar of every next level
-    notes = (55, 60, 67, 72)
-    seq = [(i * 0.09, 0.12, (m,), 0.75) for i, m in enumerate(notes)]
-    seq.append((0.4, 0.8, (48, 55, 60, 67, 72), 0.6))
+    # a bugle call up the fifths and octaves of C, held on C and G above the
+    # accompaniment's register: it sits on the first bar of every next level
+    notes = (55, 60, 67, 72, 79, 84)
+    chord = (84, 79, 72)
+    assert all(m % 12 in LEVELUP_PITCH_CLASSES for m in notes + chord)
+    seq = [(i * 0.09, 0.12, (m,), 0.7) for i, m in enumerate(notes)]
+    seq.append((0.6, 0.7, chord, 1.0))
     buf = fanfare(seq, 1.45, bright=0.8)
-    for i, m in enumerate((84, 91, 96)):
-        place(buf, bell(midi_hz(m), 0.7, 0.2) * 0.3, 0.4 + i * 0.07)
-    assert all(m % 12 in LEVELUP_PITCH_CLASSES for m in notes + (48, 55, 84, 91, 96))
+    for i, m in enumerate(notes):
+        place(buf, bell(midi_hz(m + 12), 0.5, 0.15) * 0.3, i * 0.09)
     return finish(buf, fade_out=0.12)
 
 
