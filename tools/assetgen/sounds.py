@@ -205,11 +205,12 @@ def explode_boom():
     n = int(dur * RATE)
     t = t_axis(dur)
     cut = 120 + 1400 * np.exp(-t / 0.12)
-    blast = lowpass(lowpass(noise(n, 21), cut), cut) * env_ad(n, 0.012, 0.28) * 3.5
+    blast = lowpass(lowpass(noise(n, 21), cut), cut) * env_ad(n, 0.003, 0.28) * 3.5
+    thud = np.sin(sweep(160, 50, dur, 3.0)) * env_ad(n, 0.001, 0.04) * 1.2
     boom = np.sin(sweep(75, 32, dur, 1.0)) * env_ad(n, 0.006, 0.32) * 0.9
     roll = 1 + 0.8 * np.exp(-((t - 0.45) / 0.15) ** 2) + 0.5 * np.exp(-((t - 0.8) / 0.12) ** 2)
     rumble = lowpass(lowpass(noise(n, 22), 260), 260) * np.exp(-t / 0.42) * roll * 5.0
-    return peaks_headroom(blast + boom + rumble)
+    return peaks_headroom(thud + blast + boom + rumble)
 
 
 def explode_shatter():
