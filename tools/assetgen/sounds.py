@@ -26,6 +26,13 @@ def env_ad(n, attack, decay_tau):
     return a * np.exp(-np.maximum(t - attack, 0) / decay_tau)
 
 
+def env_ahd(n, attack, hold, decay_tau):
+    """Linear attack, a hold at full level, then exponential decay (all in s)."""
+    t = np.arange(n) / RATE
+    a = np.clip(t / max(attack, 1e-4), 0, 1)
+    return a * np.exp(-np.maximum(t - attack - hold, 0) / decay_tau)
+
+
 def glide(f0, f1, dur, curve=2.0):
     """Instantaneous frequency gliding from f0 to f1."""
     u = t_axis(dur) / dur
@@ -188,46 +195,47 @@ def peaks_headroom(x):
 
 
 def explode_crack():
-    """A rock bursting: a hard crack, bright grit that dies fast, debris clicking away."""
-    dur = 1.0
+    """A rock bursting: a hard crack, bright grit held a moment, debris clicking away."""
+    dur = 0.55
     n = int(dur * RATE)
     t = t_axis(dur)
-    crack = bandpass(noise(n, 11), 900, 7000) * env_ad(n, 0.0005, 0.012) * 2.5
-    grit = bandpass(noise(n, 12), 400, 5000) * env_ad(n, 0.002, 0.09)
-    thump = np.sin(sweep(140, 60, dur, 1.5)) * env_ad(n, 0.002, 0.07) * 0.7
-    debris = crackles(n, 13, 90, 0.75) * (0.25 + 0.75 * np.exp(-t / 0.35)) * 0.5
+    crack = bandpass(noise(n, 11), 900, 7000) * env_ad(n, 0.0005, 0.01) * 0.6
+    grit = bandpass(noise(n, 12), 400, 5000) * env_ahd(n, 0.002, 0.1, 0.08) * 1.1
+    thump = np.sin(sweep(140, 60, dur, 1.5)) * env_ad(n, 0.002, 0.06) * 0.5
+    debris = crackles(n, 13, 110, 0.8) * np.exp(-t / 0.15) * 0.7
     return peaks_headroom(crack + grit + thump + debris)
 
 
 def explode_boom():
     """A heavy impact: a soft-edged blast, a deep boom and a rumble that rolls on."""
-    dur = 1.45
+    dur = 1.05
     n = int(dur * RATE)
     t = t_axis(dur)
     cut = 120 + 1400 * np.exp(-t / 0.12)
-    blast = lowpass(lowpass(noise(n, 21), cut), cut) * env_ad(n, 0.003, 0.28) * 3.5
-    thud = np.sin(sweep(160, 50, dur, 3.0)) * env_ad(n, 0.001, 0.04) * 1.2
-    boom = np.sin(sweep(75, 32, dur, 1.0)) * env_ad(n, 0.006, 0.32) * 0.9
-    roll = 1 + 0.8 * np.exp(-((t - 0.45) / 0.15) ** 2) + 0.5 * np.exp(-((t - 0.8) / 0.12) ** 2)
-    rumble = lowpass(lowpass(noise(n, 22), 260), 260) * np.exp(-t / 0.42) * roll * 5.0
+    thud = np.sin(sweep(160, 50, dur, 3.0)) * env_ad(n, 0.001, 0.04) * 0.9
+    blast = lowpass(lowpass(noise(n, 21), cut), cut) * env_ahd(n, 0.003, 0.18, 0.2) * 3.5
+    boom = np.sin(sweep(75, 32, dur, 1.0)) * env_ad(n, 0.006, 0.25) * 0.9
+    roll = 1 + 1.0 * np.exp(-((t - 0.3) / 0.1) ** 2) + 0.6 * np.exp(-((t - 0.52) / 0.08) ** 2)
+    rumble = lowpass(lowpass(noise(n, 22), 260), 260) * np.exp(-t / 0.22) * roll * 6.0
     return peaks_headroom(thud + blast + boom + rumble)
 
 
 def explode_shatter():
-    """A brittle pop: a sharp snap, ringing metallic shards, a hiss that is gone at once."""
-    dur = 0.75
+    """A brittle pop: a sharp snap and hiss, then a second burst of ringing metal shards."""
+    dur = 0.62
     n = int(dur * RATE)
     t = t_axis(dur)
-    snap = bandpass(noise(n, 31), 1500, 9000) * env_ad(n, 0.0003, 0.006) * 3.0
-    hiss = bandpass2(noise(n, 32), 2500, 9000) * env_ad(n, 0.001, 0.05) * 1.5
+    snap = bandpass(noise(n, 31), 1500, 9000) * env_ad(n, 0.0003, 0.006) * 0.8
+    hiss = bandpass2(noise(n, 32), 2500, 9000) * env_ad(n, 0.001, 0.035) * 1.8
+    pop = np.sin(sweep(260, 120, dur, 2.0)) * env_ad(n, 0.001, 0.03) * 0.6
     rng = np.random.RandomState(33)
     shards = np.zeros(n)
-    for f in (1130, 1710, 2390, 2960, 3870, 4620):
-        start = rng.randint(0, int(0.12 * RATE))
-        ring = np.sin(2 * np.pi * f * t[:n - start]) * env_ad(n - start, 0.001, rng.uniform(0.05, 0.14))
-        shards[start:] += ring * rng.uniform(0.15, 0.3)
-    pop = np.sin(sweep(260, 120, dur, 2.0)) * env_ad(n, 0.001, 0.03) * 0.6
-    return peaks_headroom(snap + hiss + shards + pop)
+    for f in (1130, 1710, 2390, 2960, 3870, 4620, 5310):
+        start = int(rng.uniform(0.1, 0.16) * RATE)
+        ring = np.sin(2 * np.pi * f * t[:n - start]) * env_ad(n - start, 0.002, rng.uniform(0.04, 0.09))
+        shards[start:] += ring * rng.uniform(0.35, 0.55)
+    scatter = bandpass2(noise(n, 34), 2000, 8000) * env_ad(n, 0.12, 0.05) * 1.2
+    return peaks_headroom(snap + hiss + pop + shards + scatter)
 
 
 def hit(seed, freq):
