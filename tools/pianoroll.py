@@ -18,7 +18,7 @@ TRACKS = ["background/intro.mid"] + ["background/level%d.mid" % i for i in range
 COLOURS = {0: (90, 120, 200), 1: (60, 190, 110), 2: (220, 170, 60), 3: (240, 70, 80), 4: (200, 90, 230)}
 PARTS = {0: "pad", 1: "bass", 2: "accompaniment", 3: "lead", 4: "counter-melody", 9: "drums"}
 BG, GRID, GRID_STRONG, TEXT = (20, 22, 28), (40, 44, 54), (80, 86, 100), (220, 220, 225)
-PX_PER_BAR, ROW, DRUM_ROW = 36, 4, 3
+PX_PER_BAR, ROW, DRUM_ROW = 36, 4, 4
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 

@@ -210,7 +210,7 @@ class MixTest(unittest.TestCase):
     def test_kick_and_bass_leave_room(self):
         for rel in TRACKS:
             with self.subTest(track=name(rel)):
-                self.assertLess(M.low_share(RENDERS[rel].mix), 0.5)
+                self.assertLess(M.low_share(RENDERS[rel].mix), 0.45, "kick and bass hold most of the energy")
 
 
 if __name__ == "__main__":

@@ -38,8 +38,9 @@ DRUM_KEYS = {
     "L": 43, "M": 47, "T": 50, "l": 41, "Y": 51, "B": 53, "X": 49, "Z": 57, "A": 54,
     "W": 56, "m": 70, "c": 69, "g": 63, "G": 64, "t": 81,
 }
-# hit strengths in the groove strings
+# hit strengths in the groove strings; kicks a little softer, to leave the low end to the bass
 HIT = {"X": 118, "x": 100, "o": 78, "-": 56}
+KICK_WEIGHT = 0.78
 
 NOTE = {"C": 0, "C#": 1, "Db": 1, "D": 2, "D#": 3, "Eb": 3, "E": 4, "F": 5, "F#": 6, "Gb": 6,
         "G": 7, "G#": 8, "Ab": 8, "A": 9, "A#": 10, "Bb": 10, "B": 11}
@@ -343,7 +344,7 @@ def compose_drums(tr, rng):
             assert len(hits) == 16, (tr.name, letter, hits)
             for step, h in enumerate(hits):
                 if h in HIT:
-                    vel = HIT[h] * swell + rng.below(9) - 4
+                    vel = HIT[h] * swell * (KICK_WEIGHT if letter in "Kk" else 1) + rng.below(9) - 4
                     tr.add(DRUMS, bar * BAR + step * STEP, STEP, DRUM_KEYS[letter], vel)
 
 
@@ -604,7 +605,7 @@ def tracks():
              "B": arp([0, 4, 8, 12], [0, 1, 2, 1])},
             ["q e e q q", "dq dq e h", "h e e q", "e e e e q q", "dq e dq e"], ["q q h", "e e q h"],
             ["h h", "dq e h", "h q q", "h. q", "q q h", "dq dq q", "h h", "w"],
-            21, (73, 90), (49, 70), {PAD: 69, BASS: 79, ACC: 69, LEAD: 85, COUNTER: 91, DRUMS: 90},
+            21, (73, 90), (49, 70), {PAD: 73, BASS: 83, ACC: 73, LEAD: 89, COUNTER: 96, DRUMS: 95},
             frozenset(), pad_voices=4, lead_vel=98)),
         # Level 2: A minor, charang lead over harp stabs in 3+3+2, ride and toms.
         ("background/level2.mid", Track(
@@ -620,7 +621,7 @@ def tracks():
              "B": arp([0, 6, 8], [(0, 1, 2), 1, (0, 2)])},
             ["dq dq e h", "e q e e q e", "q q e e e e", "de s q de s q", "h e e q"], ["dq e h", "q e e h"],
             ["dq e h", "h h", "q q h", "h q q", "dq dq q", "h. q", "q q q q", "w"],
-            32, (74, 91), (50, 71), {PAD: 59, BASS: 68, ACC: 62, LEAD: 77, COUNTER: 83, DRUMS: 80},
+            32, (74, 91), (50, 71), {PAD: 62, BASS: 72, ACC: 65, LEAD: 81, COUNTER: 87, DRUMS: 84},
             JINGLE, lead_vel=100)),
         # Level 3: D minor with the dorian B, trumpet over electric piano, syncopated funk drums.
         ("background/level3.mid", Track(
@@ -638,7 +639,7 @@ def tracks():
              "B": arp([0, 3, 6, 10, 12], [0, 1, 2, 1, 3])},
             ["e q e e q e", "q de s q e e", "e e q e e q", "s s e q s s e q", "dq dq q"], ["e e e e h", "dq dq-"],
             ["q q h", "dq e h", "h q q", "q q q q", "dq dq q", "h h", "q q h", "w"],
-            43, (74, 91), (50, 71), {PAD: 65, BASS: 77, ACC: 71, LEAD: 109, COUNTER: 110, DRUMS: 94},
+            43, (74, 91), (50, 71), {PAD: 72, BASS: 71, ACC: 78, LEAD: 117, COUNTER: 118, DRUMS: 103},
             JINGLE, lead_vel=102)),
         # Level 4: G minor, soprano sax over clavinet off-beat stabs, four on the floor.
         ("background/level4.mid", Track(
@@ -654,7 +655,7 @@ def tracks():
              "B": arp([2, 6, 10, 11, 12, 14], [(0, 1, 2), (0, 1, 2), 1, 2, 3, 2])},
             ["q e e q q", "e e s s e e e q", "e s s e e q q", "q q e e e e", "e q e e q e"], ["q e e h", "h h"],
             ["dq e h", "q q h", "q q q q", "h q q", "dq dq q", "h. q", "q q h", "w"],
-            54, (74, 91), (50, 71), {PAD: 62, BASS: 74, ACC: 67, LEAD: 91, COUNTER: 92, DRUMS: 93},
+            54, (74, 91), (50, 71), {PAD: 66, BASS: 79, ACC: 72, LEAD: 97, COUNTER: 99, DRUMS: 99},
             JINGLE, lead_vel=104)),
         # Level 5: C minor, overdriven guitar lead over a harpsichord sequence, breakbeat.
         ("background/level5.mid", Track(
@@ -672,7 +673,7 @@ def tracks():
             ["s s e q s s e q", "e e q e e q", "e s s e e q q", "de s q de s q", "e e s s e e e q"],
             ["e e e e h", "q h q"],
             ["q q h", "h q q", "q q q q", "dq e h", "dq dq q", "q q h", "h h", "h. q"],
-            65, (74, 92), (50, 71), {PAD: 58, BASS: 71, ACC: 66, LEAD: 96, COUNTER: 96, DRUMS: 92},
+            65, (74, 92), (50, 71), {PAD: 63, BASS: 64, ACC: 71, LEAD: 100, COUNTER: 100, DRUMS: 100},
             JINGLE, lead_vel=106)),
         # Level 6, the final level: E minor entered from C and D, square lead, driving double-time.
         ("background/level6.mid", Track(
@@ -690,7 +691,7 @@ def tracks():
             ["s s e q s s e q", "e e s s e e e q", "e s s e e q q", "e e e e q q", "q de s q e e"],
             ["e e q h", "q q h", "q h q"],
             ["q q h", "h q q", "dq e h", "q q q q", "dq dq q", "q q h", "h h", "h. q"],
-            76, (76, 93), (52, 73), {PAD: 58, BASS: 71, ACC: 66, LEAD: 92, COUNTER: 92, DRUMS: 94},
+            76, (76, 93), (52, 73), {PAD: 65, BASS: 66, ACC: 74, LEAD: 101, COUNTER: 101, DRUMS: 106},
             JINGLE, lead_vel=110)),
         # Won: C major, trumpet over strummed guitar and tambourine, a celebration.
         ("won/wongame.mid", Track(
@@ -706,7 +707,7 @@ def tracks():
              "B": arp([0, 2, 4, 6, 8, 10, 12, 14], [0, 2, 1, 3, 2, 4, 3, 1])},
             ["q e e q q", "dq dq e h", "e e q e e q", "q de s q e e", "h e e q"], ["q e e h", "h h"],
             ["h h", "q q h", "dq e h", "h q q", "q q q q", "dq dq q", "h h", "w"],
-            87, (72, 91), (48, 69), {PAD: 67, BASS: 80, ACC: 70, LEAD: 106, COUNTER: 106, DRUMS: 91},
+            87, (72, 91), (48, 69), {PAD: 71, BASS: 84, ACC: 74, LEAD: 111, COUNTER: 111, DRUMS: 96},
             PRAISE, lead_vel=104)),
     ]
 
