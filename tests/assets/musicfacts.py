@@ -200,3 +200,40 @@ def sounding_notes(x, rate, floor_db=25.0, lo=40, hi=100):
         found.append(key)
         overtones |= {key + int(round(12 * np.log2(k))) for k in range(2, 12)}
     return sorted(found)
+
+
+TRACKS = ["background/intro.mid"] + ["background/level%d.mid" % i for i in range(1, 7)] + ["won/wongame.mid"]
+
+
+def figures(sounds):
+    """One line per track of the figures the music tests look at."""
+    from concurrent.futures import ThreadPoolExecutor
+    pieces = [Piece(os.path.join(sounds, rel)) for rel in TRACKS]
+    folder = tempfile.mkdtemp(prefix="eg-music-")
+    try:
+        with ThreadPoolExecutor(4) as pool:
+            renders = list(pool.map(lambda p: Renders(p, folder), pieces))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    print("track     BPM notes/s  dBFS  lead/rest  counter/rest  breakdown drop  lead on top  <120 Hz")
+    for p, r in zip(pieces, renders):
+        bars = p.breakdown_bars()
+        theme = (0, bars[0]) if bars else (0, p.bars)
+
+        def over(span):
+            return db(band_power(r.span(r.tune, span), 250, 4000)) - db(band_power(r.span(r.rest, span), 250, 4000))
+        line = "%-8s %4.0f %7.2f %6.2f %+7.1f dB" % (os.path.basename(p.path)[:-4], p.bpm, p.notes_per_second(),
+                                                   rms_db(r.mix), over(theme))
+        if bars:
+            brk = (bars[0], bars[-1] + 1)
+            drop = rms_db(r.span(r.mix, (0, brk[0]))) - rms_db(r.span(r.mix, brk))
+            line += " %+9.1f dB %11.1f dB" % (over(brk), drop)
+        else:
+            line += " %12s %14s" % ("-", "-")
+        line += " %10.0f %% %7.0f %%" % (100 * p.top_voice_share(), 100 * low_share(r.mix))
+        print(line)
+
+
+if __name__ == "__main__":
+    import sys
+    figures(sys.argv[1] if len(sys.argv) > 1 else "build/sounds")
