@@ -171,14 +171,6 @@ def low_share(x, below=120.0, rate=RENDER_RATE):
     return float(spec[f < below].sum() / spec.sum())
 
 
-def in_folder(fn):
-    folder = tempfile.mkdtemp(prefix="eg-music-")
-    try:
-        return fn(folder)
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
-
-
 def sounding_notes(x, rate, floor_db=25.0, lo=40, hi=100):
     """The notes (MIDI keys) a sample sounds, from its spectrum: the strongest
     semitone bands down to floor_db under the strongest, leaving out the bands

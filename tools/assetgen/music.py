@@ -92,7 +92,8 @@ class Chord:
         body, _, bass = name.partition("/")
         root = body[:2] if len(body) > 1 and body[1] in "#b" else body[:1]
         self.root = NOTE[root]
-        self.pcs = [(self.root + i) % 12 for i in QUALITY[body[len(root):]]]
+        self.intervals = QUALITY[body[len(root):]]
+        self.pcs = [(self.root + i) % 12 for i in self.intervals]
         self.bass = NOTE[bass] if bass else self.root
 
     def fifth(self):
@@ -102,7 +103,8 @@ class Chord:
         return self.pcs[1] if len(self.pcs) > 2 else self.pcs[0]
 
     def seventh(self):
-        return self.pcs[3] if len(self.pcs) > 3 and self.pcs[3] not in (self.root + 2, self.root + 9) else self.root
+        """The chord's seventh, or its root where it has none."""
+        return next(((self.root + i) % 12 for i in self.intervals if i in (10, 11)), self.root)
 
 
 # --- lead rhythms: one bar each, (sixteenth, length in sixteenths) ------------------
@@ -317,7 +319,7 @@ def compose_acc(tr, rng):
         if not figure:
             continue
         last = bar % PHRASE == PHRASE - 1
-        for i, (step, length, ranks) in enumerate(figure):
+        for step, length, ranks in figure:
             vel = 72 if step % 4 == 0 else 60
             vel += 6 * (bar % 4 == 3) + rng.below(5) - 2 + (step * 8) // 16 * last
             for r in ranks:
@@ -337,7 +339,7 @@ def compose_drums(tr, rng):
             pattern.update(groove["fill"])
         elif in_phrase == 3:
             pattern.update(groove["turn"])
-        if in_phrase == 0 and groove.get("crash", True):
+        if in_phrase == 0 and groove["crash"]:
             pattern["X"] = "X" + pattern.get("X", "." * 16)[1:]
         swell = 1.0 + 0.04 * (in_phrase % 4)
         for letter, hits in pattern.items():
@@ -565,15 +567,17 @@ def arp(steps, ranks, length=None):
     return out
 
 
-def tokens(text, length=1):
-    """Bass figure from one token per sixteenth ('.' holds the note before)."""
+def tokens(text):
+    """Bass figure from one token per sixteenth ('.' holds the note before):
+    r root, o its octave, 5 fifth, 3 third, 7 seventh, a a step into the next
+    bar's bass note."""
     out = []
     for i, t in enumerate(text.replace(" ", "")):
         if t == ".":
-            s, l, tok = out[-1]
-            out[-1] = (s, l + 1, tok)
+            s, n, tok = out[-1]
+            out[-1] = (s, n + 1, tok)
         else:
-            out.append((i, length, t))
+            out.append((i, 1, t))
     return out
 
 

@@ -1,6 +1,5 @@
 """Sound effects, synthesised with numpy and written as 16-bit mono PCM WAV."""
 import os
-import struct
 import wave
 
 import numpy as np
