@@ -160,28 +160,28 @@ def rms_db(x):
 
 
 def band_power(x, lo, hi, rate=RENDER_RATE):
-    spec = np.abs(np.fft.rfft(x)) ** 2
+    power = np.abs(np.fft.rfft(x)) ** 2
     f = np.fft.rfftfreq(x.size, 1.0 / rate)
-    return float(spec[(f >= lo) & (f < hi)].sum()) / x.size ** 2
+    return float(power[(f >= lo) & (f < hi)].sum()) / x.size ** 2
 
 
 def low_share(x, below=120.0, rate=RENDER_RATE):
-    spec = np.abs(np.fft.rfft(x)) ** 2
+    power = np.abs(np.fft.rfft(x)) ** 2
     f = np.fft.rfftfreq(x.size, 1.0 / rate)
-    return float(spec[f < below].sum() / spec.sum())
+    return float(power[f < below].sum() / power.sum())
 
 
 def sounding_notes(x, rate, floor_db=25.0, lo=40, hi=100):
     """The notes (MIDI keys) a sample sounds, from its spectrum: the strongest
     semitone bands down to floor_db under the strongest, leaving out the bands
     that are overtones of a stronger note already found."""
-    spec = np.abs(np.fft.rfft(x * np.hanning(x.size))) ** 2
+    power = np.abs(np.fft.rfft(x * np.hanning(x.size))) ** 2
     f = np.fft.rfftfreq(x.size, 1.0 / rate)
     energy = {}
     for key in range(lo, hi + 1):
         centre = 440.0 * 2 ** ((key - 69) / 12.0)
         band = (f >= centre * 2 ** (-0.5 / 12)) & (f < centre * 2 ** (0.5 / 12))
-        energy[key] = float(spec[band].sum())
+        energy[key] = float(power[band].sum())
     strongest = max(energy.values())
     found, overtones = [], set()
     for key in sorted(energy, key=lambda k: -energy[k]):
