@@ -392,6 +392,54 @@ class SoundTest(unittest.TestCase):
                         self.assertLess(sim, 0.9)
 
 
+    EXPLOSIONS = ["explosion/explode1.wav", "explosion/explode2.wav", "explosion/explode3.wav"]
+
+    def test_explosions_differ_in_texture_and_envelope(self):
+        def bands(rel):
+            # octave bands from 200 Hz up, relative to everything above 200 Hz
+            x, rate = self.data[rel][4].astype(float), self.data[rel][2]
+            s = np.abs(np.fft.rfft(x)) ** 2
+            f = np.fft.rfftfreq(len(x), 1.0 / rate)
+            edges = [200 * 2 ** k for k in range(7)]
+            total = s[f >= 200].sum()
+            return np.array([10 * np.log10(s[(f >= a) & (f < b)].sum() / total) for a, b in zip(edges, edges[1:])])
+
+        def envelope(rel):
+            x, rate = self.data[rel][4].astype(float), self.data[rel][2]
+            n = int(0.01 * rate)
+            x = np.pad(x, (0, max(0, 60 * n - len(x))))
+            e = np.array([np.mean(x[i * n:(i + 1) * n] ** 2) for i in range(60)])
+            return 10 * np.log10(np.maximum(e / e.max(), 1e-6))
+        for a, b in [(a, b) for i, a in enumerate(self.EXPLOSIONS) for b in self.EXPLOSIONS[i + 1:]]:
+            with self.subTest(a=a, b=b):
+                self.assertGreaterEqual(np.abs(bands(a) - bands(b)).max(), 6.0, "same spectrum above 200 Hz")
+                self.assertGreaterEqual(np.abs(envelope(a) - envelope(b)).mean(), 4.0, "same envelope")
+
+    def test_explosions_keep_headroom(self):
+        for rel in self.EXPLOSIONS:
+            with self.subTest(wav=rel):
+                x, rate = self.data[rel][4].astype(float), self.data[rel][2]
+                attack = x[:int(0.25 * rate)]
+                crest = 20 * np.log10(np.abs(attack).max() / np.sqrt(np.mean(attack ** 2)))
+                self.assertGreaterEqual(crest, 10.0, "flat-topped: crest factor %.1f dB" % crest)
+
+    def test_ringing_sounds_die_away_before_the_file_ends(self):
+        ringing = [rel for rel in self.data if rel.startswith(("health/", "explosion/explode", "won/", "levelup/"))]
+        for rel in ringing:
+            with self.subTest(wav=rel):
+                rate = self.data[rel][2]
+                x = self.data[rel][4].astype(float)
+                loudest = max(np.mean(x[i:i + rate // 20] ** 2) for i in range(0, len(x) - rate // 20, rate // 100))
+                late = np.mean(x[-rate * 3 // 20:-rate // 10] ** 2)    # the 50 ms ending 100 ms before the end
+                self.assertLessEqual(10 * np.log10(late / loudest), -30.0, "still ringing when the file ends")
+
+    def test_praise_opens_strongly(self):
+        x, rate = self.data["won/praise.wav"][4].astype(float), self.data["won/praise.wav"][2]
+        n = int(0.4 * rate)
+        levels = [np.sqrt(np.mean(x[i:i + n] ** 2)) for i in range(0, len(x) - n, n // 4)]
+        self.assertGreaterEqual(20 * np.log10(levels[0] / max(levels)), -3.0)
+
+
 def drumset0():
     keys, inside = set(), False
     with open(FREEPATS_CFG) as f:

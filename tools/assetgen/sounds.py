@@ -4,13 +4,18 @@
 
 """Sound effects, synthesised with numpy and written as 16-bit mono PCM WAV."""
 import os
-import struct
 import wave
 
 import numpy as np
 
 RATE = 44100
 PEAK = 10 ** (-1.5 / 20)      # -1.5 dBFS
+
+# The level-up jingle is built on C and G alone (octaves and fifths), so the
+# first bar of every level track that starts with it can sit on it.
+LEVELUP_PITCH_CLASSES = (0, 7)
+# The praise fanfare keeps to the C major pentatonic, over the won track's C.
+PRAISE_PITCH_CLASSES = (0, 2, 4, 7, 9)
 
 
 def t_axis(dur):
@@ -22,6 +27,13 @@ def env_ad(n, attack, decay_tau):
     t = np.arange(n) / RATE
     a = np.clip(t / max(attack, 1e-4), 0, 1)
     return a * np.exp(-np.maximum(t - attack, 0) / decay_tau)
+
+
+def env_ahd(n, attack, hold, decay_tau):
+    """Linear attack, a hold at full level, then exponential decay (all in s)."""
+    t = np.arange(n) / RATE
+    a = np.clip(t / max(attack, 1e-4), 0, 1)
+    return a * np.exp(-np.maximum(t - attack - hold, 0) / decay_tau)
 
 
 def glide(f0, f1, dur, curve=2.0):
@@ -169,21 +181,64 @@ def fall():
     return finish((wh * 2.2 + whistle) * swell + rumble * swell, fade_out=0.1)
 
 
-def explosion(seed, dur, boom_f, crackle, tau):
+def crackles(n, seed, count, spread, decay=25.0):
+    """Short random clicks scattered over the first `spread` of n samples."""
+    rng = np.random.RandomState(seed)
+    out = np.zeros(n)
+    for _ in range(int(count)):
+        i = rng.randint(0, int(n * spread))
+        length = min(rng.randint(30, 200), n - i)
+        out[i:i + length] += rng.uniform(-1, 1) * np.exp(-np.arange(length) / decay)
+    return out
+
+
+def peaks_headroom(x):
+    """Explosions are mixed with no saturation, so their attacks keep their peaks."""
+    return finish(x, fade_out=0.08)
+
+
+def explode_crack():
+    """A rock bursting: a hard crack, bright grit held a moment, debris clicking away."""
+    dur = 0.55
     n = int(dur * RATE)
     t = t_axis(dur)
-    nz = noise(n, seed)
-    cut = 150 + 4500 * np.exp(-t / (tau * 0.35))
-    body = lowpass(nz, cut) * env_ad(n, 0.004, tau)
-    boom = np.sin(sweep(boom_f, boom_f * 0.35, dur, 1.2)) * env_ad(n, 0.003, tau * 0.6) * 0.9
-    rng = np.random.RandomState(seed + 1)
-    crk = np.zeros(n)
-    for _ in range(int(crackle)):
-        i = rng.randint(0, int(n * 0.7))
-        L = rng.randint(30, 200)
-        crk[i:i + L] += rng.uniform(-1, 1) * np.exp(-np.arange(min(L, n - i)) / 25.0)
-    crk *= env_ad(n, 0.01, tau * 1.2) * 0.7
-    return finish(np.tanh(1.6 * (body * 2.0 + boom + crk)), fade_out=0.08)
+    crack = bandpass(noise(n, 11), 900, 7000) * env_ad(n, 0.0005, 0.01) * 0.6
+    grit = bandpass(noise(n, 12), 400, 5000) * env_ahd(n, 0.002, 0.1, 0.08) * 1.1
+    thump = np.sin(sweep(140, 60, dur, 1.5)) * env_ad(n, 0.002, 0.06) * 0.5
+    debris = crackles(n, 13, 110, 0.8) * np.exp(-t / 0.15) * 0.7
+    return peaks_headroom(crack + grit + thump + debris)
+
+
+def explode_boom():
+    """A heavy impact: a soft-edged blast, a deep boom and a rumble that rolls on."""
+    dur = 1.05
+    n = int(dur * RATE)
+    t = t_axis(dur)
+    cut = 120 + 1400 * np.exp(-t / 0.12)
+    thud = np.sin(sweep(160, 50, dur, 3.0)) * env_ad(n, 0.001, 0.04) * 0.9
+    blast = lowpass(lowpass(noise(n, 21), cut), cut) * env_ahd(n, 0.003, 0.18, 0.2) * 3.5
+    boom = np.sin(sweep(75, 32, dur, 1.0)) * env_ad(n, 0.006, 0.25) * 0.9
+    roll = 1 + 1.0 * np.exp(-((t - 0.3) / 0.1) ** 2) + 0.6 * np.exp(-((t - 0.52) / 0.08) ** 2)
+    rumble = lowpass(lowpass(noise(n, 22), 260), 260) * np.exp(-t / 0.22) * roll * 6.0
+    return peaks_headroom(thud + blast + boom + rumble)
+
+
+def explode_shatter():
+    """A brittle pop: a sharp snap and hiss, then a second burst of ringing metal shards."""
+    dur = 0.62
+    n = int(dur * RATE)
+    t = t_axis(dur)
+    snap = bandpass(noise(n, 31), 1500, 9000) * env_ad(n, 0.0003, 0.006) * 0.8
+    hiss = bandpass2(noise(n, 32), 2500, 9000) * env_ad(n, 0.001, 0.035) * 1.8
+    pop = np.sin(sweep(260, 120, dur, 2.0)) * env_ad(n, 0.001, 0.03) * 0.6
+    rng = np.random.RandomState(33)
+    shards = np.zeros(n)
+    for f in (1130, 1710, 2390, 2960, 3870, 4620, 5310):
+        start = int(rng.uniform(0.1, 0.16) * RATE)
+        ring = np.sin(2 * np.pi * f * t[:n - start]) * env_ad(n - start, 0.002, rng.uniform(0.04, 0.09))
+        shards[start:] += ring * rng.uniform(0.35, 0.55)
+    scatter = bandpass2(noise(n, 34), 2000, 8000) * env_ad(n, 0.12, 0.05) * 1.2
+    return peaks_headroom(snap + hiss + pop + shards + scatter)
 
 
 def hit(seed, freq):
@@ -207,8 +262,8 @@ def midi_hz(m):
 
 
 def green():
-    # warm rising major arpeggio: life returns
-    return chime([midi_hz(m) for m in (72, 76, 79, 84)], 0.07, 0.3, bell, 0.45)
+    # warm rising major arpeggio: life returns; the last bell has rung out before the end
+    return chime([midi_hz(m) for m in (72, 76, 79, 84)], 0.07, 0.14, bell, 0.66)
 
 
 def yellow():
@@ -217,7 +272,7 @@ def yellow():
         n = int(d * RATE)
         return band_limited(np.full(n, f), odd_only=True, most=9) * env_ad(n, 0.002, decay) * 0.8
     notes = [midi_hz(m) for m in (84, 88, 91, 96, 91, 96, 100)]
-    return chime(notes, 0.045, 0.08, zap, 0.25)
+    return chime(notes, 0.045, 0.08, zap, 0.4)
 
 
 def pink():
@@ -226,7 +281,8 @@ def pink():
     n = int(dur * RATE)
     a = np.sin(sweep(500, 1500, dur, 0.5)) * env_ad(n, 0.01, 0.2)
     b = np.sin(sweep(750, 2250, dur, 0.5)) * env_ad(n, 0.01, 0.18) * 0.5
-    buf = a + b
+    buf = np.zeros(int(0.8 * RATE))   # room for the whoop and the bells to ring out
+    place(buf, a + b, 0.0)
     place(buf, bell(midi_hz(93), 0.3, 0.12) * 0.6, 0.22)
     place(buf, bell(midi_hz(100), 0.25, 0.1) * 0.5, 0.3)
     return finish(buf, fade_out=0.05)
@@ -241,12 +297,17 @@ def fanfare(seq, total, bright=0.85):
 
 
 def praise():
-    seq = [(0.00, 0.16, (67,), 0.8), (0.18, 0.16, (67,), 0.8), (0.36, 0.16, (67,), 0.8),
-           (0.54, 0.5, (72, 64), 1.0), (1.08, 0.22, (70, 65), 0.9), (1.32, 0.22, (72, 67), 0.9),
-           (1.56, 1.0, (76, 72, 67, 60), 1.0)]
+    # a full C major hit, a quick pentatonic call, and the held chord with bells
+    seq = [(0.00, 0.42, (60, 64, 67, 72), 1.0),
+           (0.46, 0.14, (67, 72), 0.85), (0.62, 0.14, (69, 74), 0.85), (0.78, 0.14, (72, 76), 0.9),
+           (0.96, 0.36, (69, 74), 0.85), (1.36, 0.22, (67, 72), 0.85),
+           (1.60, 1.0, (60, 64, 67, 72), 0.8)]
+    assert all(m % 12 in PRAISE_PITCH_CLASSES for _, _, notes, _ in seq for m in notes)
     buf = fanfare(seq, 2.75)
+    t = t_axis(0.6)
+    place(buf, np.sin(sweep(110, 55, 0.6, 1.0)) * env_ad(len(t), 0.003, 0.15) * 1.2, 0.0)
     for i, m in enumerate((84, 88, 91, 96)):
-        place(buf, bell(midi_hz(m), 1.0, 0.4) * 0.25, 1.56 + i * 0.06)
+        place(buf, bell(midi_hz(m), 1.0, 0.25) * 0.25, 1.60 + i * 0.06)
     return finish(buf, fade_out=0.15)
 
 
@@ -260,9 +321,13 @@ def end():
 
 
 def levelup():
-    notes = (60, 64, 67, 72, 76, 79)
+    # a bugle call up the fifths and octaves of C, held on C and G above the
+    # accompaniment's register: it sits on the first bar of every next level
+    notes = (55, 60, 67, 72, 79, 84)
+    chord = (84, 79, 72)
+    assert all(m % 12 in LEVELUP_PITCH_CLASSES for m in notes + chord)
     seq = [(i * 0.09, 0.12, (m,), 0.7) for i, m in enumerate(notes)]
-    seq.append((0.6, 0.7, (84, 79, 76), 1.0))
+    seq.append((0.6, 0.7, chord, 1.0))
     buf = fanfare(seq, 1.45, bright=0.8)
     for i, m in enumerate(notes):
         place(buf, bell(midi_hz(m + 12), 0.5, 0.15) * 0.3, i * 0.09)
@@ -273,9 +338,9 @@ SOUNDS = {
     "gun/shot.wav": shot,
     "gun/fastshot.wav": fastshot,
     "asteroids/fall.wav": fall,
-    "explosion/explode1.wav": lambda: explosion(11, 1.1, 110, 40, 0.25),
-    "explosion/explode2.wav": lambda: explosion(22, 1.35, 70, 70, 0.38),
-    "explosion/explode3.wav": lambda: explosion(33, 0.8, 160, 20, 0.15),
+    "explosion/explode1.wav": explode_crack,
+    "explosion/explode2.wav": explode_boom,
+    "explosion/explode3.wav": explode_shatter,
     "explosion/hit1.wav": lambda: hit(44, 300),
     "explosion/hit2.wav": lambda: hit(55, 520),
     "health/green.wav": green,

@@ -1,0 +1,217 @@
+"""Checks of the generated music as composed (the MIDI data) and as heard (a
+TiMidity++ render with freepats): every level has its own parts and rises
+over the one before, the tune stays on top and clear, breakdowns keep a tune,
+phrases and dynamics move, pads voice-lead, and the samples that start with a
+track sit with its first bar.
+
+Run:  /usr/bin/python3 -m unittest discover -s tests/assets -v
+"""
+import itertools
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import wave
+from concurrent.futures import ThreadPoolExecutor
+
+import numpy as np
+
+import musicfacts as M
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+GENERATOR = os.path.join(ROOT, "tools", "makeassets.py")
+LEVELS = ["background/level%d.mid" % i for i in range(1, 7)]
+TRACKS = ["background/intro.mid"] + LEVELS + ["won/wongame.mid"]
+# each sample that starts together with a track, and the tracks it starts with
+STARTS_WITH = {"levelup/levelup.wav": LEVELS[1:], "won/praise.wav": ["won/wongame.mid"]}
+PAD, BASS, ACC = 0, 1, 2
+
+OUT = None
+PIECES = {}
+RENDERS = {}
+
+
+def setUpModule():
+    global OUT, _TMP
+    _TMP = tempfile.mkdtemp(prefix="eg-music-")
+    OUT = os.path.join(_TMP, "out")
+    subprocess.run([sys.executable, GENERATOR, "--out", OUT], check=True)
+    for rel in TRACKS:
+        PIECES[rel] = M.Piece(os.path.join(OUT, "sounds", rel))
+    if M.can_render():
+        folder = os.path.join(_TMP, "renders")
+        os.mkdir(folder)
+        with ThreadPoolExecutor(4) as pool:
+            for rel, r in zip(TRACKS, pool.map(lambda rel: M.Renders(PIECES[rel], folder), TRACKS)):
+                RENDERS[rel] = r
+
+
+def tearDownModule():
+    shutil.rmtree(_TMP, ignore_errors=True)
+
+
+def read_wav(rel):
+    with wave.open(os.path.join(OUT, "sounds", rel), "rb") as w:
+        x = np.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(np.float64) / 32768.0
+        return x, w.getframerate()
+
+
+def name(rel):
+    return os.path.splitext(os.path.basename(rel))[0]
+
+
+class ArrangementTest(unittest.TestCase):
+    """The MIDI data."""
+
+    def test_every_track_has_its_own_drums_bass_and_accompaniment(self):
+        # a bar's pattern: what each part plays in it, whatever the chord
+        parts = {"drums": (M.DRUMS, False), "bass": (BASS, True), "accompaniment": (ACC, True)}
+        own = [rel for rel in TRACKS if rel != "background/intro.mid"]
+        for part, (ch, relative) in parts.items():
+            bars = {rel: [PIECES[rel].bar_pattern(b, ch, relative=relative) for b in range(PIECES[rel].bars)]
+                    for rel in own}
+            for a, b in itertools.combinations(own, 2):
+                with self.subTest(part=part, a=name(a), b=name(b)):
+                    shared = sum(1 for p in bars[a] if p and p in bars[b]) / len(bars[a])
+                    self.assertLessEqual(shared, 0.1, "%.0f %% of the bars alike" % (100 * shared))
+
+    def test_tempo_and_note_density_rise_at_every_level(self):
+        bpm = [PIECES[rel].bpm for rel in LEVELS]
+        density = [PIECES[rel].notes_per_second() for rel in LEVELS]
+        for i in range(1, len(LEVELS)):
+            with self.subTest(level=i + 1):
+                self.assertGreaterEqual(bpm[i], bpm[i - 1] + 4, bpm)
+                self.assertGreater(density[i], density[i - 1] * 1.08, density)
+
+    def test_the_tune_is_on_top_in_a_register_of_its_own(self):
+        for rel in TRACKS:
+            p = PIECES[rel]
+            with self.subTest(track=name(rel)):
+                self.assertGreaterEqual(p.top_voice_share(), 0.9)
+                tune = [n[3] for n in p.channel(*M.TUNE)]
+                under = [n[3] for n in p.channel(PAD, ACC)]
+                self.assertGreater(min(tune), max(under), "the tune dips into the accompaniment's range")
+
+    def test_breakdowns_keep_a_tune_and_drums_and_bass(self):
+        for rel in TRACKS:
+            p = PIECES[rel]
+            bars = p.breakdown_bars()
+            if rel == "background/intro.mid":
+                continue
+            with self.subTest(track=name(rel)):
+                self.assertGreaterEqual(len(bars), 8, "no breakdown with a counter-melody")
+                for bar in bars:
+                    start, end = bar * p.bar, (bar + 1) * p.bar
+                    tune = sum(min(e, end) - max(s, start) for s, e, *_ in p.channel(*M.TUNE) if s < end and e > start)
+                    drums = [n for n in p.channel(M.DRUMS) if start <= n[0] < end]
+                    bass = [n for n in p.channel(BASS) if start <= n[0] < end]
+                    self.assertGreater(tune / p.bar, 0.75, "bar %d mostly without tune" % (bar + 1))
+                    self.assertGreaterEqual(len(drums), 8, "bar %d without drive" % (bar + 1))
+                    self.assertTrue(bass, "bar %d without bass" % (bar + 1))
+
+    def test_phrases_vary_their_rhythms_and_cadences(self):
+        for rel in TRACKS:
+            phrases = PIECES[rel].tune_phrases()
+            with self.subTest(track=name(rel)):
+                for i, phrase in enumerate(phrases):
+                    counts = [phrase.count(r) for r in set(phrase)]
+                    self.assertGreater(len(counts), 2, "phrase %d uses two rhythms or fewer" % (i + 1))
+                    self.assertLessEqual(max(counts), 3, "phrase %d repeats one rhythm" % (i + 1))
+                endings = [phrase[-1] for phrase in phrases]
+                self.assertEqual(len(set(endings)), len(endings), "phrases end alike")
+                finals = [max(n for n in PIECES[rel].channel(*M.TUNE) if n[0] < (i + 1) * 8 * PIECES[rel].bar)[3] % 12
+                          for i in range(len(phrases))]
+                self.assertGreater(len(set(finals)), 1, "every phrase comes home to the same note")
+
+    def test_velocities_and_channel_volumes_move(self):
+        for rel in TRACKS:
+            p = PIECES[rel]
+            with self.subTest(track=name(rel)):
+                tune = p.channel(*M.TUNE)
+                self.assertGreaterEqual(len({n[4] for n in tune}), 8, "the tune's velocities hardly change")
+                # each phrase swells towards its climax in the middle
+                for first in range(0, p.bars, 8):
+                    def loudness(a, b):
+                        return np.mean([n[4] for n in tune if (first + a) * p.bar <= n[0] < (first + b) * p.bar])
+                    self.assertGreater(loudness(4, 6), loudness(0, 2) + 3, "flat phrase at bar %d" % (first + 1))
+                moving = [ch for ch in range(16)
+                          if len({v for t, c, k, v in p.controls if c == ch and k == 7 and t > 0}) >= 3]
+                self.assertGreaterEqual(len(moving), 2, "channel volumes stand still")
+
+    def test_pads_move_by_voice_leading_not_parallel_blocks(self):
+        for rel in TRACKS:
+            p = PIECES[rel]
+            chords = []
+            for bar in range(p.bars):
+                mid = bar * p.bar + p.bar // 2
+                chords.append(sorted(n[3] for n in p.channel(PAD) if n[0] <= mid < n[1]))
+            changes = [(a, b) for a, b in zip(chords, chords[1:] + chords[:1]) if a != b]
+            with self.subTest(track=name(rel)):
+                self.assertTrue(changes)
+                moves = [[y - x for x, y in zip(a, b)] for a, b in changes if len(a) == len(b)]
+                self.assertEqual(len(moves), len(changes), "the pad changes its number of voices")
+                parallel = sum(1 for m in moves if len(set(m)) == 1)
+                self.assertLessEqual(parallel / len(moves), 0.1, "%d of %d changes in parallel" % (parallel, len(moves)))
+                step = np.mean([abs(x) for m in moves for x in m])
+                self.assertLessEqual(step, 2.5, "voices leap %.1f semitones on average" % step)
+                held = sum(1 for n in p.channel(PAD) if n[1] - n[0] > p.bar)
+                self.assertGreater(held, 0, "no common tone held over a bar line")
+
+    def test_samples_that_start_with_a_track_sit_with_its_first_bar(self):
+        for wav, tracks in STARTS_WITH.items():
+            x, rate = read_wav(wav)
+            sample = {k % 12 for k in M.sounding_notes(x, rate)}
+            clash = {(pc + d) % 12 for pc in sample for d in (1, 11)}
+            self.assertTrue(sample)
+            for rel in tracks:
+                p = PIECES[rel]
+                end = min(p.bar, p.tick_at(x.size / rate))
+                heard = {n[3] % 12 for n in p.pitched() if n[0] < end}
+                with self.subTest(sample=wav, track=name(rel)):
+                    self.assertFalse(heard & clash, "semitone against %s: %s" % (sorted(sample), sorted(heard & clash)))
+
+
+@unittest.skipUnless(M.can_render(), "timidity with freepats not installed")
+class MixTest(unittest.TestCase):
+    """The TiMidity++ renders: whole mix, tune alone, the rest alone."""
+
+    def test_loudness_rises_at_every_level(self):
+        loud = [M.rms_db(RENDERS[rel].mix) for rel in LEVELS]
+        for i in range(1, len(LEVELS)):
+            with self.subTest(level=i + 1):
+                self.assertGreater(loud[i], loud[i - 1] + 0.3, ["%.1f" % v for v in loud])
+
+    def test_the_tune_stands_clear_of_the_mix(self):
+        for rel in TRACKS:
+            r = RENDERS[rel]
+            bars = r.piece.breakdown_bars()
+            theme = (0, bars[0]) if bars else (0, r.piece.bars)
+            with self.subTest(track=name(rel)):
+                over = M.db(M.band_power(r.span(r.tune, theme), 250, 4000)) - \
+                    M.db(M.band_power(r.span(r.rest, theme), 250, 4000))
+                self.assertGreaterEqual(over, 3.0, "lead only %.1f dB over the rest" % over)
+
+    def test_breakdowns_keep_their_tune_and_their_level(self):
+        for rel in TRACKS:
+            r = RENDERS[rel]
+            bars = r.piece.breakdown_bars()
+            if not bars:
+                continue
+            brk = (bars[0], bars[-1] + 1)
+            with self.subTest(track=name(rel)):
+                over = M.db(M.band_power(r.span(r.tune, brk), 250, 4000)) - \
+                    M.db(M.band_power(r.span(r.rest, brk), 250, 4000))
+                self.assertGreaterEqual(over, -6.0, "counter-melody %.1f dB under the rest" % over)
+                drop = M.rms_db(r.span(r.mix, (0, brk[0]))) - M.rms_db(r.span(r.mix, brk))
+                self.assertLess(drop, 6.0, "the breakdown drops %.1f dB" % drop)
+
+    def test_kick_and_bass_leave_room(self):
+        for rel in TRACKS:
+            with self.subTest(track=name(rel)):
+                self.assertLess(M.low_share(RENDERS[rel].mix), 0.45, "kick and bass hold most of the energy")
+
+
+if __name__ == "__main__":
+    unittest.main()
