@@ -79,6 +79,7 @@ cleanup() {
         return
     fi
     rm -rf --one-file-system "$work"
+    [ -n "${started:-}" ] && echo "== Debian 13: removed again, $(( $(date +%s) - started )) s in all"
 }
 trap cleanup EXIT
 trap 'exit 130' INT
@@ -126,5 +127,5 @@ chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "${passed[@]}" \
     /bin/sh -c 'cd /root/project && tools/check.sh'
 status=$?
-echo "== Debian 13: tools/check.sh exited $status after $(( $(date +%s) - started )) s in all"
+echo "== Debian 13: tools/check.sh exited $status, $(( $(date +%s) - started )) s since the start"
 exit $status
