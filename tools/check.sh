@@ -12,7 +12,9 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$top/tools/install-deps.sh" test
-cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Tests and benchmarks on, whatever an earlier tools/play.sh left in the cache.
+cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DEARTHGUARD_TESTS=ON -DEARTHGUARD_BENCHMARKS=ON >/dev/null
 cmake --build "$top/build" -j "$jobs"
 (cd "$top/build" && ctest --output-on-failure -j "$jobs")
 # The frame's cost against its floor, for the log (BENCHMARKS.md explains it).

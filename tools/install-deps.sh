@@ -16,7 +16,7 @@ play="build-essential cmake pkg-config liballegro4-dev freepats
       python3 python3-pil python3-numpy python3-mido fonts-dejavu-core fonts-dejavu-extra"
 deb="dpkg-dev"
 test="libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick sox alsa-utils timidity
-      desktop-file-utils appstream valgrind man-db
+      desktop-file-utils appstream file valgrind man-db
       appstream-compose python3-yaml git
       lintian devscripts blhc piuparts debootstrap diffoscope-minimal reuse"
 

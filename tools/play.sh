@@ -8,7 +8,9 @@
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/install-deps.sh" play
-cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Only the game: the tests and benchmarks need packages a player lacks.
+cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DEARTHGUARD_TESTS=OFF -DEARTHGUARD_BENCHMARKS=OFF >/dev/null
 cmake --build "$top/build" --target earthguard -j "$(nproc)"
 cd "$top/build"
 exec ./earthguard

@@ -15,7 +15,8 @@ The capture does not run in step with the clock (ALSA's null device takes
 sound as fast as the library mixes it), so the capture is only cut where the
 program said something had happened: its length when a line arrives bounds
 where the sounds that followed can start. The tracks are told apart by the
-notes they sound, against a recording of each track on its own."""
+notes they sound, against a recording of each track on its own, with the
+sound effects' own notes taken out of the comparison."""
 
 import os
 import queue
@@ -40,8 +41,10 @@ MATCH = 0.35             # normalised correlation that says "this sample is in t
 NO_MATCH = 0.25          # (measured: 0.5-0.58 for the jingle and the explosions, 0.18 at most elsewhere)
 SAME_TRACK = 0.65        # likeness of a stretch's notes to the track playing in it
 TRACK_MARGIN = 0.15      # ... and how much closer to it than to the other track
-                         # (measured: 0.73-0.92 to the right track, 0.48-0.51 to the other)
+                         # (measured: 0.88-0.995 to the right track, 0.37-0.49 to the other,
+                         # 0.13 for the title's track against level one)
 EXPLOSIONS = ["sounds/explosion/explode%d.wav" % n for n in (1, 2, 3)]
+SCORING_EFFECTS = ["sounds/gun/shot.wav"] + EXPLOSIONS
 
 
 def note_profile(signal, start, end, size=8192):
@@ -60,6 +63,28 @@ def note_profile(signal, start, end, size=8192):
     profile = numpy.bincount(notes, weights=power[band])
     norm = numpy.linalg.norm(profile)
     return profile / norm if norm else profile
+
+
+def effect_notes():
+    """An orthonormal basis of the notes of the sound effects that play while
+    the score rises. Each shot and explosion adds its own notes to the
+    stretch, as much as half its power, and which explosion plays is drawn
+    at random; with these directions taken out, what is left is the music."""
+    padding = numpy.zeros(8192)
+    profiles = []
+    for name in SCORING_EFFECTS:
+        sample = numpy.concatenate((padding, wav(name), padding))
+        profiles.append(note_profile(sample, 0.0, sample.size / CAPTURE_RATE))
+    basis, _ = numpy.linalg.qr(numpy.array(profiles).T)
+    return basis
+
+
+def music_likeness(a, b, effects):
+    """How alike two note profiles are once the effects' notes are taken
+    out of both: 1 for the same music, whatever effects were mixed in."""
+    a = a - effects @ (effects.T @ a)
+    b = b - effects @ (effects.T @ b)
+    return float(a @ b / (numpy.linalg.norm(a) * numpy.linalg.norm(b)))
 
 
 def without(signal, at, template):
@@ -228,15 +253,18 @@ class LevelUpAtTwenty(unittest.TestCase):
         self.assertEqual(banner_pixels(self.after_screen), 0, "the banner is still up after the pause")
 
     def test_level_one_music_before_and_level_two_music_after_the_pause(self):
+        effects = effect_notes()
         one, two = self.references["level1"], self.references["level2"]
         before = note_profile(self.sound, self.at[1], self.at[19])
         after = note_profile(self.sound, self.at["level 2"], self.at["quit"])
         self.assertGreater(rms(self.sound, self.at["level 2"], self.at["quit"]), SOUND_LEVEL,
                            "silence after the level-up pause")
-        self.assertGreater(before @ one, SAME_TRACK, "the level-one track does not play while scoring")
-        self.assertGreater(before @ one, before @ two + TRACK_MARGIN, "level-one play sounds like level two")
-        self.assertGreater(after @ two, SAME_TRACK, "the level-two track does not play after the pause")
-        self.assertGreater(after @ two, after @ one + TRACK_MARGIN, "after the pause it sounds like level one")
+        before_one, before_two = music_likeness(before, one, effects), music_likeness(before, two, effects)
+        after_two, after_one = music_likeness(after, two, effects), music_likeness(after, one, effects)
+        self.assertGreater(before_one, SAME_TRACK, "the level-one track does not play while scoring")
+        self.assertGreater(before_one, before_two + TRACK_MARGIN, "level-one play sounds like level two")
+        self.assertGreater(after_two, SAME_TRACK, "the level-two track does not play after the pause")
+        self.assertGreater(after_two, after_one + TRACK_MARGIN, "after the pause it sounds like level one")
 
 
 if __name__ == "__main__":
