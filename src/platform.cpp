@@ -1,10 +1,11 @@
 #include "platform.h"
 
+#include "retrace.h"
+
 namespace {
 
 void libraryrest(unsigned int ms) { rest(ms); }
 
-void libraryvsync() { vsync(); }
 
 int libraryplaysample(const SAMPLE *spl, int vol, int pan, int freq, int loop)
 {
@@ -19,7 +20,7 @@ void librarystopmidi() { stop_midi(); }
 
 time_t (*gameclock)(time_t *) = time;
 void (*gamerest)(unsigned int) = libraryrest;
-void (*waitretrace)() = libraryvsync;
+void (*waitretrace)() = waitnextretrace;
 int (*gameplaysample)(const SAMPLE *, int, int, int, int) = libraryplaysample;
 int (*gameplaymidi)(MIDI *, int) = libraryplaymidi;
 void (*gamestopmidi)() = librarystopmidi;

@@ -27,17 +27,6 @@ void failstartup(const char *what)
     exit(START_FAILED);
 }
 
-// An empty timer routine: with a user timer installed the library's timer
-// thread ticks often enough for vsync() to follow the 70 Hz simulated
-// retrace. The retrace wait stays the only thing that paces the frames.
-// At the retrace's own rate the thread wakes once per retrace: measured in a
-// window, faster rates spread the frame intervals more (100 Hz beats against
-// the retrace) and cost more wake-ups; slower ones drop frames.
-void retracetick() {}
-END_OF_STATIC_FUNCTION(retracetick)
-
-constexpr int RETRACE_TICK_HZ = 70;
-
 } // namespace
 
 void init()
@@ -58,8 +47,6 @@ void init()
         exit(START_FAILED);
     }
     install_timer();
-    LOCK_FUNCTION(retracetick);
-    install_int_ex(retracetick, BPS_TO_TIMER(RETRACE_TICK_HZ));
     install_keyboard();
     install_mouse();
     install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, NULL);
