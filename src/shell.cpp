@@ -12,11 +12,18 @@
 // through this library global when it opens the window.
 #include "earthguard.xpm"
 extern "C" void *allegro_icon;
+#include <xalleg.h>
 #endif
 
 namespace {
 
 constexpr int START_FAILED = -1;
+
+// The window's identity on the desktop: WM_CLASS (instance, class), which the
+// desktop entry's StartupWMClass names, and the title.
+constexpr const char *WINDOW_INSTANCE = "earthguard";
+constexpr const char *WINDOW_CLASS = "Earthguard";
+constexpr const char *WINDOW_TITLE = "Earthguard";
 
 // The library leaves its error text empty when it finds no display.
 void failstartup(const char *what)
@@ -33,10 +40,13 @@ void init()
 {
 #ifdef ALLEGRO_WITH_XWINDOWS
     allegro_icon = earthguard_xpm;
+    // Only takes effect before the library opens its display.
+    xwin_set_window_name(WINDOW_INSTANCE, WINDOW_CLASS);
 #endif
     if (allegro_init() != 0) {
         failstartup("could not start the graphics library");
     }
+    set_window_title(WINDOW_TITLE);
     int depth = desktop_color_depth();
     if (depth == 0) {
         depth = FALLBACK_DEPTH;
@@ -46,6 +56,7 @@ void init()
         allegro_message("%s\n", allegro_error);
         exit(START_FAILED);
     }
+    watchwindow();
     install_timer();
     install_keyboard();
     install_mouse();
