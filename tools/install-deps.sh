@@ -7,7 +7,8 @@ set -eu
 play="build-essential cmake pkg-config liballegro4-dev freepats
       python3 python3-pil python3-numpy python3-mido fonts-dejavu-core"
 test="libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick sox alsa-utils
-      desktop-file-utils appstream dpkg-dev valgrind man-db"
+      desktop-file-utils appstream dpkg-dev valgrind man-db
+      x11-utils pulseaudio pulseaudio-utils libasound2-plugins stress-ng"
 
 case "${1:-play}" in
     play) wanted=$play ;;
