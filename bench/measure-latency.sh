@@ -64,7 +64,7 @@ start_line=$(wc -l <"$work/server.log")
 t=0
 while [ $t -lt "$seconds" ]; do
     [ $((t % 20)) -eq 0 ] && hold space 2 &
-    pactl list sink-inputs | awk '/Buffer Latency/ {b=$3} /Sink Latency/ {s=$3} END {if (b != "") print b + s}' \
+    pactl list sink-inputs | awk '/Buffer Latency/ {b=$3} /Sink Latency/ {s=$3} END {if (b != "") print b, s}' \
         >>"$work/latency.txt"
     sleep 1
     t=$((t + 1))
@@ -73,8 +73,15 @@ underruns=$(tail -n +"$start_line" "$work/server.log" | grep -ci underrun || tru
 hold Escape 0.2
 wait "$game" || true
 echo "load average at the end $(cut -d' ' -f1-3 /proc/loadavg)"
-sort -n "$work/latency.txt" | awk '{v[NR]=$1} END {
-    if (NR == 0) { print "no stream seen"; exit }
-    printf "stream latency at the server (buffer + sink): %d samples, min %.1f ms, median %.1f ms, max %.1f ms\n",
-           NR, v[1]/1000, v[int((NR+1)/2)]/1000, v[NR]/1000 }'
+# Median and largest, in ms, of column $1 of the samples.
+figures() {
+    cut -d' ' -f"$1" "$work/latency.txt" | sort -n | awk '{v[NR]=$1} END {
+        if (NR == 0) { print "no stream seen"; exit }
+        printf "median %.1f ms, p99 %.1f ms, max %.1f ms (%d samples)", v[int((NR+1)/2)]/1000,
+               v[(int(NR*0.99) > 0) ? int(NR*0.99) : 1]/1000, v[NR]/1000, NR }'
+}
+echo "the stream's buffer at the server (Buffer Latency): $(figures 1)"
+echo "the sink's own latency (Sink Latency):             $(figures 2)"
+awk '{print $1 + $2}' "$work/latency.txt" >"$work/sum.txt" && cp "$work/sum.txt" "$work/latency.txt"
+echo "both together:                                      $(figures 1)"
 echo "underruns after the first second: $underruns in $seconds s"
