@@ -33,7 +33,6 @@ void libraryrest(unsigned int ms)
     }
 }
 
-
 int libraryplaysample(const SAMPLE *spl, int vol, int pan, int freq, int loop)
 {
     return play_sample(spl, vol, pan, freq, loop);
