@@ -110,7 +110,8 @@ void readinput()
     if (speed > SPEED_CAP) {
         speed = SPEED_CAP;
     }
-    if (key[KEY_ESC]) {
+    // The window's close button quits as Esc does.
+    if (key[KEY_ESC] || closerequested()) {
         cgame->setOver();
     }
     if (key[KEY_F2]) {

@@ -8,6 +8,7 @@
 #include "assets.h"
 #include "frame.h"
 #include "platform.h"
+#include "world.h"
 
 void showbuffer()
 {
@@ -17,8 +18,25 @@ void showbuffer()
     release_screen();
 }
 
+namespace {
+
+// In play, while the window has lost the focus, the world and its music
+// wait; the frame then goes on as it would have.
+void holdwhileaway()
+{
+    if (show || !windowaway()) {
+        return;
+    }
+    midi_pause();
+    waitwhileaway();
+    midi_resume();
+}
+
+} // namespace
+
 void frame()
 {
+    holdwhileaway();
     scare_mouse();
     readinput();
     checkgame();

@@ -4,11 +4,38 @@
 
 #include "platform.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
+#include "retrace.h"
+
 namespace {
 
-void libraryrest(unsigned int ms) { rest(ms); }
+// How long one sleep of a pause or of a hold lasts: a close request or the
+// focus's return is seen within this time.
+constexpr unsigned int WAKE_MS = 1000 / RETRACE_HZ;
 
-void libraryvsync() { vsync(); }
+std::atomic<bool> closing{false};
+std::atomic<bool> away{false};
+
+void onclosebutton() { closing = true; }
+void onswitchout() { away = true; }
+void onswitchin() { away = false; }
+
+// A pause sleeps in short steps, so that a close request ends it at once.
+void libraryrest(unsigned int ms)
+{
+    using steady = std::chrono::steady_clock;
+    const steady::time_point end = steady::now() + std::chrono::milliseconds(ms);
+    while (!closing) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - steady::now()).count();
+        if (left <= 0) {
+            break;
+        }
+        rest(std::min<unsigned int>(left, WAKE_MS));
+    }
+}
 
 int libraryplaysample(const SAMPLE *spl, int vol, int pan, int freq, int loop)
 {
@@ -23,7 +50,7 @@ void librarystopmidi() { stop_midi(); }
 
 time_t (*gameclock)(time_t *) = time;
 void (*gamerest)(unsigned int) = libraryrest;
-void (*waitretrace)() = libraryvsync;
+void (*waitretrace)() = waitnextretrace;
 int (*gameplaysample)(const SAMPLE *, int, int, int, int) = libraryplaysample;
 int (*gameplaymidi)(MIDI *, int) = libraryplaymidi;
 void (*gamestopmidi)() = librarystopmidi;
@@ -36,4 +63,22 @@ void useplatform(const platformset &calls)
     gameplaysample = calls.playsample;
     gameplaymidi = calls.playmidi;
     gamestopmidi = calls.stopmidi;
+}
+
+void watchwindow()
+{
+    set_close_button_callback(onclosebutton);
+    set_display_switch_callback(SWITCH_OUT, onswitchout);
+    set_display_switch_callback(SWITCH_IN, onswitchin);
+}
+
+bool closerequested() { return closing; }
+
+bool windowaway() { return away; }
+
+void waitwhileaway()
+{
+    while (away && !closing) {
+        rest(WAKE_MS);
+    }
 }

@@ -31,4 +31,15 @@ struct platformset {
 
 void useplatform(const platformset &calls);
 
+// The window's close button and input focus. The library reports both on its
+// own thread, so its callbacks only set flags that the frame loop reads.
+// Installed once the window is open; until then, and without a window, no
+// close is requested and the window counts as focused.
+void watchwindow();
+bool closerequested();
+bool windowaway();
+
+// Sleeps until the window has the focus again or a close is requested.
+void waitwhileaway();
+
 #endif

@@ -16,11 +16,18 @@
 // through this library global when it opens the window.
 #include "earthguard.xpm"
 extern "C" void *allegro_icon;
+#include <xalleg.h>
 #endif
 
 namespace {
 
 constexpr int START_FAILED = -1;
+
+// The window's identity on the desktop: WM_CLASS (instance, class), which the
+// desktop entry's StartupWMClass names, and the title.
+constexpr const char *WINDOW_INSTANCE = "earthguard";
+constexpr const char *WINDOW_CLASS = "Earthguard";
+constexpr const char *WINDOW_TITLE = "Earthguard";
 
 // The library leaves its error text empty when it finds no display.
 void failstartup(const char *what)
@@ -31,27 +38,19 @@ void failstartup(const char *what)
     exit(START_FAILED);
 }
 
-// An empty timer routine: with a user timer installed the library's timer
-// thread ticks often enough for vsync() to follow the 70 Hz simulated
-// retrace. The retrace wait stays the only thing that paces the frames.
-// At the retrace's own rate the thread wakes once per retrace: measured in a
-// window, faster rates spread the frame intervals more (100 Hz beats against
-// the retrace) and cost more wake-ups; slower ones drop frames.
-void retracetick() {}
-END_OF_STATIC_FUNCTION(retracetick)
-
-constexpr int RETRACE_TICK_HZ = 70;
-
 } // namespace
 
 void init()
 {
 #ifdef ALLEGRO_WITH_XWINDOWS
     allegro_icon = earthguard_xpm;
+    // Only takes effect before the library opens its display.
+    xwin_set_window_name(WINDOW_INSTANCE, WINDOW_CLASS);
 #endif
     if (allegro_init() != 0) {
         failstartup("could not start the graphics library");
     }
+    set_window_title(WINDOW_TITLE);
     int depth = desktop_color_depth();
     if (depth == 0) {
         depth = FALLBACK_DEPTH;
@@ -61,9 +60,8 @@ void init()
         allegro_message("%s\n", allegro_error);
         exit(START_FAILED);
     }
+    watchwindow();
     install_timer();
-    LOCK_FUNCTION(retracetick);
-    install_int_ex(retracetick, BPS_TO_TIMER(RETRACE_TICK_HZ));
     install_keyboard();
     install_mouse();
     install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, NULL);

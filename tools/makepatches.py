@@ -28,6 +28,12 @@ import sys
 
 DEFAULT_SOURCE = "/etc/timidity/freepats.cfg"
 
+# The sound device's buffer: 4 fragments of 512 frames, 46 ms at 44.1 kHz,
+# so a shot is heard well within 50 ms of its key. The library's default of
+# 5 x 1024 lets the sound trail the picture by over 100 ms; 256-frame
+# fragments break up.
+SOUND_BUFFER = ["alsa_fragsize = 512", "alsa_numfrags = 4"]
+
 
 def parse_timidity(text, base):
     """(melodic, drums): lists of (number, absolute path, options) from a
@@ -83,6 +89,7 @@ def main(argv=None):
     named = args.index_path or os.path.abspath(index)
 
     settings = ["# Read by the graphics and sound library itself, beside the game.", "[sound]"]
+    settings += SOUND_BUFFER
     if os.path.exists(args.source):
         with open(args.source) as f:
             melodic, drums = parse_timidity(f.read(), os.path.dirname(os.path.abspath(args.source)))

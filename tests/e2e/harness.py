@@ -253,3 +253,165 @@ def best_match_at(signal, start, end, template):
 
 def best_match(signal, start, end, template):
     return best_match_at(signal, start, end, template)[0]
+
+
+# The window as a desktop sees it: its X properties, the window manager's
+# close request, and the input focus.
+
+def game_window(display, timeout=10):
+    """The id of the game's window, found by its class."""
+    def find():
+        found = subprocess.run(["xdotool", "search", "--class", "Earthguard"], env=display.env(),
+                               capture_output=True, text=True).stdout.split()
+        return int(found[0]) if found else None
+    return wait_until(find, timeout)
+
+
+def window_property(display, window, name):
+    """xprop's text of one property, e.g. 'WM_CLASS(STRING) = "a", "b"'."""
+    return subprocess.run(["xprop", "-id", str(window), name], env=display.env(), check=True,
+                          capture_output=True, text=True).stdout.strip()
+
+
+def request_close(display, window):
+    """Sends the window the WM_DELETE_WINDOW message that a window manager
+    sends when its close button is pressed."""
+    import ctypes
+    import ctypes.util
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.name.encode())
+    if not connection:
+        raise RuntimeError("cannot open " + display.name)
+    event = Event()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(connection)
+    x11.XCloseDisplay(connection)
+
+
+class OtherWindow:
+    """A plain X client's window (xclock, in a corner away from the game's)
+    that can take the input focus from the game."""
+
+    def __init__(self, display):
+        self.display = display
+        self.process = subprocess.Popen(["xclock", "-geometry", "100x100+900+650"], env=display.env(),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        def find():
+            found = subprocess.run(["xdotool", "search", "--class", "XClock"], env=display.env(),
+                                   capture_output=True, text=True).stdout.split()
+            return int(found[0]) if found else None
+        self.window = wait_until(find, 10)
+        if self.window is None:
+            self.close()
+            raise RuntimeError("xclock did not open a window")
+
+    def focus(self):
+        self.display.xdotool("windowfocus", str(self.window))
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+
+
+class PulseServer:
+    """A private PulseAudio server with a null sink, as the sound server of a
+    desktop: ALSA's default device reaches it through libasound2-plugins."""
+
+    def __init__(self, folder):
+        self.home = os.path.join(folder, "pulse-home")
+        self.runtime = os.path.join(folder, "pulse-run")
+        os.makedirs(self.home)
+        os.makedirs(self.runtime, mode=0o700)
+        script = os.path.join(folder, "server.pa")
+        with open(script, "w") as f:
+            f.write(".include /etc/pulse/default.pa\n"
+                    "load-module module-null-sink sink_name=nullsink\n"
+                    "set-default-sink nullsink\n")
+        self.process = subprocess.Popen(
+            ["pulseaudio", "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1"],
+            env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not wait_until(lambda: self.pactl("info") is not None, 10, 0.1):
+            self.close()
+            raise RuntimeError("PulseAudio did not start")
+
+    def env(self, base=None):
+        env = dict(base if base is not None else os.environ)
+        env.update(HOME=self.home, XDG_RUNTIME_DIR=self.runtime)
+        env.pop("ALSA_CONFIG_PATH", None)
+        env.pop("PULSE_SERVER", None)
+        return env
+
+    def pactl(self, *args):
+        done = subprocess.run(["pactl"] + list(args), env=self.env(), capture_output=True, text=True)
+        return done.stdout if done.returncode == 0 else None
+
+    def sink_inputs(self):
+        """Each playing stream as a dict: 'binary', 'buffer_us' (what the
+        server holds of the stream, its Buffer Latency), 'sink_us' (the
+        sink's own latency), 'corked'."""
+        streams, current = [], None
+        for line in (self.pactl("list", "sink-inputs") or "").splitlines():
+            text = line.strip()
+            if text.startswith("Sink Input #"):
+                current = {"binary": None, "buffer_us": None, "sink_us": None, "corked": None}
+                streams.append(current)
+            elif current is None:
+                continue
+            elif text.startswith("Buffer Latency:"):
+                current["buffer_us"] = int(text.split()[2])
+            elif text.startswith("Sink Latency:"):
+                current["sink_us"] = int(text.split()[2])
+            elif text.startswith("Corked:"):
+                current["corked"] = text.split()[1] == "yes"
+            elif text.startswith("application.process.binary ="):
+                current["binary"] = text.split("=", 1)[1].strip().strip('"')
+        return streams
+
+    def close(self):
+        self.process.terminate()
+        try:
+            self.process.wait(5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+class PulseRecording:
+    """What the server's null sink plays from now until stop(), as mono
+    floats in -1..1 (parec on the sink's monitor)."""
+
+    def __init__(self, server):
+        self.samples = None
+        self.recorder = subprocess.Popen(["parec", "--device=nullsink.monitor", "--raw", "--format=s16le",
+                                          "--channels=1", "--rate=%d" % CAPTURE_RATE, "--latency-msec=20"],
+                                         env=server.env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+
+    def stop(self):
+        import numpy
+        if self.samples is None:
+            self.recorder.terminate()
+            data = self.recorder.communicate()[0]
+            self.samples = numpy.frombuffer(data[: len(data) - len(data) % 2],
+                                            dtype="<i2").astype(numpy.float64) / 32768.0
+        return self.samples

@@ -1,0 +1,83 @@
+#!/bin/sh
+# The game's CPU beside the bare loops it is measured against, in one run.
+#   bench/measure-cpu.sh [BUILD_DIR] [SOUND]
+# SOUND: "pulse" (default) a private PulseAudio server with a null sink, as
+#        on a desktop; "null" ALSA's null device; "none" no sound device.
+# In one private Xvfb, side by side and started together: the game's own
+# start-up and frame loop (BUILD_DIR/framerate: 12 s of title screen, Enter,
+# 13 s of play, Esc; figures for 10 s of each), and two bare loops that only
+# wait for the retrace and copy one 640 x 592 buffer to their window
+# (BUILD_DIR/bareloop): with the library's vsync() and a 70 Hz timer
+# routine, and with the game's sleep to the next 1/70 s deadline. The bare
+# loops report the same two stretches of time.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$top/build}" && pwd)
+sound=${2:-pulse}
+work=$(mktemp -d)
+pids=""
+cleanup() {
+    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+    sleep 0.5
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+mkfifo "$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1920x700x24 -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
+pids="$pids $!"
+read -r number <"$work/displayfd"
+export DISPLAY=":$number"
+
+case "$sound" in
+    pulse)
+        mkdir -p "$work/home" "$work/run"
+        chmod 700 "$work/run"
+        export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
+        unset ALSA_CONFIG_PATH
+        printf '.include /etc/pulse/default.pa\nload-module module-null-sink sink_name=nullsink\nset-default-sink nullsink\n' \
+            >"$work/server.pa"
+        pulseaudio -n -F "$work/server.pa" --daemonize=no --exit-idle-time=-1 >/dev/null 2>&1 &
+        pids="$pids $!"
+        i=0
+        until pactl info >/dev/null 2>&1; do
+            i=$((i + 1)); [ $i -gt 100 ] && { echo "no PulseAudio server" >&2; exit 1; }
+            sleep 0.1
+        done ;;
+    null) printf 'pcm.!default { type null }\n' >"$work/alsa.conf"
+          export ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$work/alsa.conf" ;;
+    none) printf 'pcm.!default { type hw card 31 }\n' >"$work/alsa.conf"
+          export ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$work/alsa.conf" ;;
+    *) echo "usage: $0 [BUILD_DIR] [pulse|null|none]" >&2; exit 2 ;;
+esac
+
+hold() { xdotool keydown "$1"; sleep 0.2; xdotool keyup "$1"; }
+# Puts the window of a process beside the others, so that no window covers another.
+place() {
+    i=0
+    until window=$(xdotool search --pid "$1" 2>/dev/null | head -1) && [ -n "$window" ]; do
+        i=$((i + 1)); [ $i -gt 100 ] && return 0
+        sleep 0.05
+    done
+    xdotool windowmove "$window" "$2" 0
+}
+
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')," \
+     "load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "sound: $sound"
+cd "$build"
+./framerate >"$work/game.txt" 2>"$work/game.err" &
+game=$!
+./bareloop vsync 1:10 15.2:10 >"$work/vsync.txt" 2>&1 &
+vsync=$!
+./bareloop sleep 1:10 15.2:10 >"$work/sleep.txt" 2>&1 &
+sleep_loop=$!
+pids="$pids $game $vsync $sleep_loop"
+place $vsync 640
+place $sleep_loop 1280
+sleep 12
+hold Return
+sleep 13
+hold Escape
+wait "$game" "$vsync" "$sleep_loop"
+cat "$work/game.txt" "$work/vsync.txt" "$work/sleep.txt"
