@@ -2,17 +2,23 @@
 # Installs the Debian packages Earthguard needs, if any is missing.
 #   tools/install-deps.sh play   what building and playing needs
 #   tools/install-deps.sh test   that, plus what the tests and benchmarks need
+#   tools/install-deps.sh windows        what cross-building the Windows zip needs
+#   tools/install-deps.sh windows-test   that, plus wine and what its tests need
 set -eu
 
 play="build-essential cmake pkg-config liballegro4-dev freepats
       python3 python3-pil python3-numpy python3-mido fonts-dejavu-core"
 test="libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick sox alsa-utils
       desktop-file-utils appstream dpkg-dev valgrind man-db"
+windows="g++-mingw-w64-x86-64-posix mingw-w64-tools googletest patch zip"
+windows_test="wine wine64 xvfb xdotool x11-apps imagemagick pulseaudio pulseaudio-utils unzip"
 
 case "${1:-play}" in
     play) wanted=$play ;;
     test) wanted="$play $test" ;;
-    *) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+    windows) wanted="$play $windows" ;;
+    windows-test) wanted="$play $windows $windows_test" ;;
+    *) echo "usage: $0 [play|test|windows|windows-test]" >&2; exit 2 ;;
 esac
 
 missing=""
