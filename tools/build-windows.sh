@@ -38,8 +38,10 @@ fetch_allegro() {
         [ -f "$f" ] || continue
         sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f" >>"$apt/sources.list"
     done
+    # Lists and caches of its own too, so the system's apt state is untouched.
+    mkdir -p "$apt/cache/archives/partial"
     set -- -o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts="$apt/parts" \
-           -o Dir::State::Lists="$apt/lists" -o Debug::NoLocking=1
+           -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache"
     apt-get "$@" -qq update
     # Only the .dsc and the upstream tarball are used: Debian's own patches
     # are not needed (and their download can fail), so a failure here is
@@ -75,7 +77,7 @@ if [ "$(cat "$deps/stamp" 2>/dev/null)" != "$stamp" ]; then
           -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" -DSHARED=OFF \
           -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF \
           -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF -DWANT_TESTS=OFF -DWANT_DOCS=OFF \
-          -DCMAKE_C_FLAGS="-ffile-prefix-map=$build=." >/dev/null
+          -DCMAKE_C_FLAGS="-ffile-prefix-map=$build=." -Wno-dev -Wno-deprecated >/dev/null
     MINGDIR=/usr/x86_64-w64-mingw32 cmake --build "$build/allegro-build" -j "$jobs" >/dev/null
     cmake --install "$build/allegro-build" >/dev/null
     # The library writes no pkg-config file outside UNIX; the game finds it

@@ -10,8 +10,8 @@ play="build-essential cmake pkg-config liballegro4-dev freepats
       python3 python3-pil python3-numpy python3-mido fonts-dejavu-core"
 test="libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick sox alsa-utils
       desktop-file-utils appstream dpkg-dev valgrind man-db"
-windows="g++-mingw-w64-x86-64-posix mingw-w64-tools googletest patch zip"
-windows_test="wine wine64 xvfb xdotool x11-apps imagemagick pulseaudio pulseaudio-utils unzip"
+windows="g++-mingw-w64-x86-64-posix googletest patch"
+windows_test="wine wine64 xvfb xdotool x11-apps imagemagick pulseaudio pulseaudio-utils"
 
 case "${1:-play}" in
     play) wanted=$play ;;
