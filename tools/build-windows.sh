@@ -47,8 +47,8 @@ fetch_allegro() {
     # are not needed (and their download can fail), so a failure here is
     # judged by what arrived.
     (cd "$apt/source" && apt-get "$@" -qq source --download-only allegro4.4 >/dev/null 2>&1) || true
-    dsc=$(ls "$apt/source"/allegro4.4_*.dsc 2>/dev/null | head -n 1)
-    orig=$(ls "$apt/source"/allegro4.4_*.orig.tar.* 2>/dev/null | head -n 1)
+    dsc=$(find "$apt/source" -maxdepth 1 -name 'allegro4.4_*.dsc' | head -n 1)
+    orig=$(find "$apt/source" -maxdepth 1 -name 'allegro4.4_*.orig.tar.*' | head -n 1)
     if [ -z "$dsc" ] || [ -z "$orig" ]; then
         echo "build-windows: could not download Allegro's source package (allegro4.4)" >&2
         exit 1

@@ -1,6 +1,5 @@
 """The cross-built unit tests, run under wine from the game's folder on C:,
 where they load the zip's own images and sounds."""
-import subprocess
 import unittest
 
 import winehelper
