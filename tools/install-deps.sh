@@ -7,7 +7,7 @@
 set -eu
 
 play="build-essential cmake pkg-config liballegro4-dev freepats
-      python3 python3-pil python3-numpy python3-mido fonts-dejavu-core"
+      python3 python3-pil python3-numpy python3-mido fonts-dejavu-core fonts-dejavu-extra"
 test="libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick sox alsa-utils
       desktop-file-utils appstream dpkg-dev valgrind man-db"
 windows="g++-mingw-w64-x86-64-posix googletest patch"
