@@ -78,7 +78,9 @@ if [ "$(cat "$deps/stamp" 2>/dev/null)" != "$stamp" ]; then
           -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF \
           -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF -DWANT_TESTS=OFF -DWANT_DOCS=OFF \
           -DCMAKE_C_FLAGS="-ffile-prefix-map=$build=." -Wno-dev -Wno-deprecated >/dev/null
-    MINGDIR=/usr/x86_64-w64-mingw32 cmake --build "$build/allegro-build" -j "$jobs" >/dev/null
+    # The library's own warnings go to a log, shown only when it fails.
+    MINGDIR=/usr/x86_64-w64-mingw32 cmake --build "$build/allegro-build" -j "$jobs" \
+          >"$build/allegro-build.log" 2>&1 || { tail -n 40 "$build/allegro-build.log" >&2; exit 1; }
     cmake --install "$build/allegro-build" >/dev/null
     # The library writes no pkg-config file outside UNIX; the game finds it
     # through this one. Static linking needs its system libraries listed.
@@ -96,7 +98,7 @@ EOF
           -Dgtest_disable_pthreads=OFF >/dev/null
     cmake --build "$build/gtest-build" -j "$jobs" >/dev/null
     cmake --install "$build/gtest-build" >/dev/null
-    rm -rf "$build/allegro-src" "$build/allegro-build" "$build/gtest-build" "$build/apt"
+    rm -rf "$build/allegro-src" "$build/allegro-build" "$build/gtest-build" "$build/apt" "$build/allegro-build.log"
     echo "$stamp" >"$deps/stamp"
 fi
 
