@@ -43,13 +43,21 @@ fetch_allegro() {
     set -- -o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts="$apt/parts" \
            -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache"
     apt-get "$@" -qq update
-    # Only the .dsc and the upstream tarball are used: Debian's own patches
-    # are not needed (and their download can fail), so a failure here is
-    # judged by what arrived.
-    (cd "$apt/source" && apt-get "$@" -qq source --download-only allegro4.4 >/dev/null 2>&1) || true
+    # Only the .dsc and the upstream tarball are used: Debian's own patch
+    # tarball is not needed (and its download can fail, which stops a plain
+    # `apt-get source` before the rest), so apt lists the files and its
+    # helper fetches these two, checked against the signed index's hashes.
+    apt-get "$@" -qq source --print-uris allegro4.4 >"$apt/uris"
+    grep -E "\.dsc' |\.orig\.tar\.[a-z0-9]+' " "$apt/uris" | while read -r uri name _ hash; do
+        uri=${uri#\'}
+        uri=${uri%\'}
+        /usr/lib/apt/apt-helper "$@" download-file "$uri" "$apt/source/$name" "$hash" >>"$apt/source.log" 2>&1 ||
+            echo "build-windows: download of $name failed" >>"$apt/source.log"
+    done
     dsc=$(find "$apt/source" -maxdepth 1 -name 'allegro4.4_*.dsc' | head -n 1)
     orig=$(find "$apt/source" -maxdepth 1 -name 'allegro4.4_*.orig.tar.*' | head -n 1)
     if [ -z "$dsc" ] || [ -z "$orig" ]; then
+        cat "$apt/source.log" >&2
         echo "build-windows: could not download Allegro's source package (allegro4.4)" >&2
         exit 1
     fi
