@@ -120,8 +120,11 @@ def contents(build, source):
         with open(path, "rb") as f:
             files[name] = f.read()
     files["patches.cfg"] = crlf(index)
+    # The library's own synthesiser plays the music with the patches beside
+    # the game, as on Linux; left to choose, it would take a Windows MIDI
+    # device first, which sounds different and leaves the patches unused.
     files["allegro.cfg"] = crlf("# Read by the graphics and sound library itself, beside the game.\n"
-                                "[sound]\npatches = patches.cfg\n")
+                                "[sound]\nmidi_card = DIGI\npatches = patches.cfg\n")
     files["README.txt"] = crlf(read_text(os.path.join(source, "packaging", "windows", "README.txt")))
     for name, text in licence_texts(source).items():
         files[name] = crlf(text)
