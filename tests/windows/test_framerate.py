@@ -11,8 +11,10 @@ from winehelper import Display
 TARGET_FPS = 70.0
 FPS_TOLERANCE = 1.0
 P99_LIMIT_MS = 20.0
-TITLE_SECONDS = 5.0
-PLAY_SECONDS = 7.0
+# As tools/measure-framerate.sh: the probe reports 10 s of each screen after
+# its first second, so one short stall weighs as little as in the Linux figures.
+TITLE_SECONDS = 12.0
+PLAY_SECONDS = 13.0
 FIGURES = re.compile(r"^(title|play)\s+(\d+) frames in\s+([\d.]+) s:\s+([\d.]+) fps, "
                      r"interval median\s+([\d.]+) ms, p99\s+([\d.]+) ms", re.M)
 
