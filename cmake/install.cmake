@@ -52,6 +52,9 @@ target_include_directories(earthguard_core PRIVATE ${EARTHGUARD_ICON_DIR})
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/shell.cpp APPEND PROPERTY OBJECT_DEPENDS ${EARTHGUARD_ICON_DIR}/earthguard.xpm)
 
 if(WIN32)
+  # A windowed program: no console opens beside the game (start-up errors
+  # reach the player as the library's message box).
+  set_target_properties(earthguard PROPERTIES WIN32_EXECUTABLE ON)
   # The executable's icon, which the library's window class also loads.
   target_sources(earthguard PRIVATE ${CMAKE_SOURCE_DIR}/packaging/earthguard.rc)
   target_include_directories(earthguard PRIVATE ${EARTHGUARD_ICON_DIR})

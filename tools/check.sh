@@ -6,8 +6,9 @@
 
 # Installs what is missing, builds everything and runs every test: first the
 # ordinary build (build/), then the same tests built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/). Set EARTHGUARD_SKIP_SANITIZERS=1
-# to run only the first.
+# UndefinedBehaviorSanitizer (build-asan/). Between the two, the Windows zip is
+# cross-built (build-windows/) and tested under wine. Set
+# EARTHGUARD_SKIP_WINDOWS=1 or EARTHGUARD_SKIP_SANITIZERS=1 to leave those out.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -19,6 +20,19 @@ cmake --build "$top/build" -j "$jobs"
 (cd "$top/build" && ctest --output-on-failure -j "$jobs")
 # The frame's cost against its floor, for the log (BENCHMARKS.md explains it).
 "$top/build/frame_bench" --benchmark_min_time=0.2 --benchmark_color=false
+
+if [ "${EARTHGUARD_SKIP_WINDOWS:-0}" != 1 ]; then
+    "$top/tools/install-deps.sh" windows-test
+    windows="$top/build-windows"
+    # A new wine prefix every run, made by the tests and removed afterwards.
+    rm -rf "$windows/wine-prefix"
+    "$top/tools/build-windows.sh" "$windows"
+    (cd "$top/tests/windows" &&
+     EARTHGUARD_WINDOWS_BUILD="$windows" EARTHGUARD_BUILD_DIR="$top/build" \
+         /usr/bin/python3 -m unittest discover -v -s . -p 'test_*.py')
+    WINEPREFIX="$windows/wine-prefix" wineserver -k 2>/dev/null || true
+    rm -rf "$windows/wine-prefix"
+fi
 
 if [ "${EARTHGUARD_SKIP_SANITIZERS:-0}" != 1 ]; then
     cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

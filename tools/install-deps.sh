@@ -9,12 +9,16 @@
 #   tools/install-deps.sh test   play and deb, plus what the tests, the
 #                                benchmarks and the package checks need (reuse
 #                                asks git which files the source has)
+#   tools/install-deps.sh windows        what cross-building the Windows zip needs
+#   tools/install-deps.sh windows-test   that, plus wine and what its tests need
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 play="build-essential cmake pkg-config liballegro4-dev freepats
       python3 python3-pil python3-numpy python3-mido fonts-dejavu-core fonts-dejavu-extra"
 deb="dpkg-dev"
+windows="g++-mingw-w64-x86-64-posix googletest patch"
+windows_test="wine wine64 xvfb xdotool x11-apps imagemagick pulseaudio pulseaudio-utils"
 test="libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick sox alsa-utils timidity
       desktop-file-utils appstream file valgrind man-db
       appstream-compose python3-yaml git
@@ -25,7 +29,9 @@ case "${1:-play}" in
     play) wanted=$play ;;
     deb) wanted=$deb ;;
     test) wanted="$play $deb $test" ;;
-    *) echo "usage: $0 [play|deb|test]" >&2; exit 2 ;;
+    windows) wanted="$play $windows" ;;
+    windows-test) wanted="$play $windows $windows_test" ;;
+    *) echo "usage: $0 [play|deb|test|windows|windows-test]" >&2; exit 2 ;;
 esac
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -1,0 +1,82 @@
+// The 70 Hz retrace wait on Windows: deadlines on the performance counter,
+// slept towards with a high-resolution waitable timer where the system has
+// one, else with Sleep() at a 1 ms timer resolution held while the game runs.
+#include "retrace.h"
+
+#include <windows.h>
+#include <timeapi.h>
+
+#include <cstdlib>
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+namespace {
+
+constexpr UINT TIMER_RESOLUTION_MS = 1;
+
+struct retraceclock {
+    LONGLONG period = 0;    // performance-counter ticks per retrace
+    LONGLONG ticksperms = 0;
+    LONGLONG last = 0;      // the deadline the previous wait ended on
+    HANDLE timer = NULL;    // NULL: sleep with Sleep()
+};
+
+LONGLONG counter()
+{
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+void giveresolutionback() { timeEndPeriod(TIMER_RESOLUTION_MS); }
+
+// Set up on the first wait: the timer resolution is taken then and given back
+// when the process exits.
+retraceclock startclock()
+{
+    retraceclock c;
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    c.period = frequency.QuadPart / RETRACE_HZ;
+    c.ticksperms = frequency.QuadPart / 1000;
+    c.last = counter();
+    if (timeBeginPeriod(TIMER_RESOLUTION_MS) == TIMERR_NOERROR) {
+        std::atexit(giveresolutionback);
+    }
+    c.timer = CreateWaitableTimerExW(NULL, NULL, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+    return c;
+}
+
+void sleepfor(const retraceclock &c, LONGLONG ticks)
+{
+    if (c.timer != NULL) {
+        LARGE_INTEGER due;
+        due.QuadPart = -(ticks * 10000 / c.ticksperms);  // relative, in 100 ns units
+        if (due.QuadPart < 0 && SetWaitableTimer(c.timer, &due, 0, NULL, NULL, FALSE)) {
+            WaitForSingleObject(c.timer, INFINITE);
+            return;
+        }
+    }
+    DWORD ms = DWORD((ticks + c.ticksperms - 1) / c.ticksperms);
+    Sleep(ms > 0 ? ms : 1);
+}
+
+} // namespace
+
+void waitnextretrace()
+{
+    static retraceclock c = startclock();
+    LONGLONG deadline = c.last + c.period;
+    LONGLONG now = counter();
+    if (now - deadline > c.period) {
+        c.last = now;
+        return;
+    }
+    while (now < deadline) {
+        sleepfor(c, deadline - now);
+        now = counter();
+    }
+    c.last = deadline;
+}

@@ -1,0 +1,223 @@
+"""The Windows zip under wine: a throwaway wine prefix in the build folder
+with the unpacked zip copied onto its C: drive and its Z: drive (the whole
+Linux file system) taken away, so the game sees only what a player's
+machine would have. Private X servers come from the window tests' harness;
+sound goes to a private PulseAudio server's null sink, recorded with parec.
+
+  EARTHGUARD_WINDOWS_BUILD   the cross-build folder (tools/build-windows.sh)
+  EARTHGUARD_BUILD_DIR       the Linux build, for the reference screenshots
+"""
+import glob
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = os.path.abspath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, os.path.join(TOP, "tests", "e2e"))
+
+import harness  # noqa: E402
+from harness import Display, wait_until  # noqa: E402,F401
+
+WINDOWS_BUILD = os.path.abspath(os.environ.get("EARTHGUARD_WINDOWS_BUILD", os.path.join(TOP, "build-windows")))
+PREFIX = os.path.join(WINDOWS_BUILD, "wine-prefix")
+GAME_FOLDER = "earthguard"           # C:\earthguard
+GAME_DIR = os.path.join(PREFIX, "drive_c", GAME_FOLDER)
+# Built beside the game but not shipped: copied into the game's folder on C:
+# because they read its images, sounds and allegro.cfg from there.
+TEST_PROGRAMS = ("unit_tests.exe", "framerate.exe")
+
+
+def the_zip():
+    found = sorted(glob.glob(os.path.join(WINDOWS_BUILD, "earthguard-*-windows-x86_64.zip")))
+    if len(found) != 1:
+        raise RuntimeError("expected one zip in %s, found %s" % (WINDOWS_BUILD, found))
+    return found[0]
+
+
+def wine_env(**extra):
+    env = dict(os.environ)
+    env.update(WINEPREFIX=PREFIX, WINEDEBUG="-all", WINEARCH="win64",
+               # No installer dialogs for wine's .NET and HTML engines.
+               WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.pop("DISPLAY", None)
+    env.update(extra)
+    return env
+
+
+def wine(*args, env=None, **kwargs):
+    return subprocess.run(["wine"] + list(args), env=env or wine_env(), stdin=subprocess.DEVNULL, **kwargs)
+
+
+def wineserver_wait(env=None):
+    subprocess.run(["wineserver", "-w"], env=env or wine_env())
+
+
+def _stamp():
+    digest = hashlib.sha256()
+    for path in [the_zip()] + [os.path.join(WINDOWS_BUILD, "game", p) for p in TEST_PROGRAMS]:
+        with open(path, "rb") as f:
+            digest.update(f.read())
+    return digest.hexdigest()
+
+
+def prepare_prefix():
+    """The prefix with the game on C:, made once per zip: every test module
+    calls this, the first one does the work."""
+    stamp_file = os.path.join(PREFIX, "earthguard.stamp")
+    stamp = _stamp()
+    if os.path.exists(stamp_file):
+        with open(stamp_file) as f:
+            if f.read() == stamp:
+                return
+    shutil.rmtree(PREFIX, ignore_errors=True)
+    env = wine_env()
+    wine("wineboot", "--init", env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    # The gdi renderer draws DirectDraw in software: wine's default, OpenGL
+    # through llvmpipe, costs several times the CPU in Xvfb.
+    wine("reg", "add", r"HKCU\Software\Wine\Direct3D", "/v", "renderer", "/d", "gdi", "/f",
+         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    wineserver_wait(env)
+    os.unlink(os.path.join(PREFIX, "dosdevices", "z:"))
+    with tempfile.TemporaryDirectory() as unpacked:
+        with zipfile.ZipFile(the_zip()) as z:
+            z.extractall(unpacked)
+        (top,) = os.listdir(unpacked)
+        shutil.copytree(os.path.join(unpacked, top), GAME_DIR)
+    for program in TEST_PROGRAMS:
+        shutil.copy2(os.path.join(WINDOWS_BUILD, "game", program), GAME_DIR)
+    with open(stamp_file, "w") as f:
+        f.write(stamp)
+
+
+def z_drive_hidden():
+    return not os.path.lexists(os.path.join(PREFIX, "dosdevices", "z:"))
+
+
+class Pulse:
+    """A private PulseAudio server whose default sink is a null sink, and
+    recordings of that sink's monitor."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="earthguard-pulse-")
+        self.socket = os.path.join(self.dir, "native")
+        config = os.path.join(self.dir, "server.pa")
+        with open(config, "w") as f:
+            f.write("load-module module-native-protocol-unix auth-anonymous=1 socket=%s\n" % self.socket)
+            f.write("load-module module-null-sink sink_name=nullsink rate=44100\n")
+            f.write("set-default-sink nullsink\n")
+        env = self.env()
+        self.log = open(os.path.join(self.dir, "server.log"), "w")
+        self.server = subprocess.Popen(
+            ["pulseaudio", "-n", "-F", config, "--daemonize=no", "--exit-idle-time=-1",
+             "--disallow-exit", "--use-pid-file=no", "--system=no"],
+            env=env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
+        if not wait_until(lambda: subprocess.run(["pactl", "info"], env=env, capture_output=True)
+                          .returncode == 0, timeout=15, interval=0.1):
+            self.close()
+            raise RuntimeError("PulseAudio did not start")
+        self.recorder = None
+
+    def env(self):
+        home = os.path.join(self.dir, "home")
+        os.makedirs(home, exist_ok=True)
+        return {"PULSE_SERVER": "unix:" + self.socket, "HOME": home, "XDG_RUNTIME_DIR": self.dir,
+                "PULSE_RUNTIME_PATH": self.dir}
+
+    def record(self, path):
+        """Starts recording what the sink plays, as signed 16-bit stereo at 44100 Hz."""
+        env = dict(os.environ)
+        env.update(self.env())
+        self.recording = path
+        self.recorder = subprocess.Popen(
+            ["parec", "--device=nullsink.monitor", "--format=s16le", "--rate=44100", "--channels=2",
+             "--raw", "--latency-msec=20", path],
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def stop_recording(self):
+        """The recording as mono floats in -1..1."""
+        import numpy
+        self.recorder.terminate()
+        self.recorder.wait(5)
+        raw = numpy.fromfile(self.recording, dtype="<i2")
+        raw = raw[: raw.size - raw.size % 2].astype(numpy.float64)
+        return raw.reshape(-1, 2).mean(axis=1) / 32768.0
+
+    def recorded_seconds(self):
+        try:
+            return os.path.getsize(self.recording) / (44100 * 4)
+        except FileNotFoundError:
+            return 0.0
+
+    def close(self):
+        if self.recorder and self.recorder.poll() is None:
+            self.recorder.kill()
+            self.recorder.wait()
+        self.server.terminate()
+        try:
+            self.server.wait(5)
+        except subprocess.TimeoutExpired:
+            self.server.kill()
+            self.server.wait()
+        self.log.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class WineProgram:
+    """A program of the game's folder on C:, started there under wine."""
+
+    def __init__(self, program, display=None, pulse=None, args=()):
+        env = wine_env()
+        if display:
+            env["DISPLAY"] = display.name
+        if pulse:
+            env.update(pulse.env())
+        self.env = env
+        self.output = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(["wine", "C:\\%s\\%s" % (GAME_FOLDER, program)] + list(args),
+                                        cwd=GAME_DIR, env=env, stdin=subprocess.DEVNULL,
+                                        stdout=self.output, stderr=subprocess.STDOUT)
+
+    def wait(self, timeout):
+        return self.process.wait(timeout)
+
+    def text(self):
+        self.output.seek(0)
+        return self.output.read().decode(errors="replace")
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.output.close()
+        # Whatever the program left running in this prefix goes too.
+        subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
+        wineserver_wait(self.env)
+
+
+def find_window(display, name, timeout=30):
+    """(x, y) of the top-left of the named window once it is mapped."""
+    def found():
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name,
+                              "getwindowgeometry", "--shell"],
+                             env=display.env(), capture_output=True, text=True).stdout
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        if values.get("WIDTH") == str(harness.WINDOW[0]) and values.get("HEIGHT") == str(harness.WINDOW[1]):
+            return values["WINDOW"], int(values["X"]), int(values["Y"])
+        return None
+    return wait_until(found, timeout, interval=0.2)
+
+
+def screenshot_at(display, x, y):
+    """The window-sized part of the screen whose top-left is (x, y)."""
+    import io
+    from PIL import Image
+    xwd = subprocess.run(["xwd", "-root", "-silent", "-display", display.name],
+                         check=True, capture_output=True).stdout
+    png = subprocess.run(["convert", "xwd:-", "png:-"], input=xwd, check=True, capture_output=True).stdout
+    w, h = harness.WINDOW
+    return Image.open(io.BytesIO(png)).convert("RGB").crop((x, y, x + w, y + h))

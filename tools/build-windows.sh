@@ -1,0 +1,133 @@
+#!/bin/sh
+# Cross-builds the game for 64-bit Windows and packs it into a zip.
+#   tools/build-windows.sh [BUILD_DIR]   (default: build-windows/ in the source tree)
+# Installs what it needs if it is missing, gets Allegro's source from the
+# machine's own Debian sources, checks it, mends it with
+# patches/allegro-4.4.3.1-windows.patch and builds it (and GoogleTest, for the
+# unit tests) once into BUILD_DIR/deps, then builds earthguard.exe, the unit
+# tests and the frame-rate probe, and writes
+# BUILD_DIR/earthguard-<version>-windows-x86_64.zip, whose path it prints last.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-"$top/build-windows"}
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+jobs=$(nproc)
+toolchain="$top/cmake/toolchains/mingw-w64-x86_64.cmake"
+patch="$top/patches/allegro-4.4.3.1-windows.patch"
+deps="$build/deps"
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+
+"$top/tools/install-deps.sh" windows
+
+# --- Allegro's source, from a private apt setup of the machine's own sources ---
+fetch_allegro() {
+    apt="$build/apt"
+    rm -rf "$apt"
+    mkdir -p "$apt/parts" "$apt/lists/partial" "$apt/source"
+    : >"$apt/sources.list"
+    # The machine's own entries, as source entries (deb822 and one-line files).
+    n=0
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] || continue
+        n=$((n + 1))
+        sed 's/^Types:.*/Types: deb-src/' "$f" >"$apt/parts/machine-$n.sources"
+    done
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$f" ] || continue
+        sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f" >>"$apt/sources.list"
+    done
+    # Lists and caches of its own too, so the system's apt state is untouched.
+    mkdir -p "$apt/cache/archives/partial"
+    set -- -o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts="$apt/parts" \
+           -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache"
+    apt-get "$@" -qq update
+    # Only the .dsc and the upstream tarball are used: Debian's own patch
+    # tarball is not needed (and its download can fail, which stops a plain
+    # `apt-get source` before the rest), so apt lists the files and its
+    # helper fetches these two, checked against the signed index's hashes.
+    apt-get "$@" -qq source --print-uris allegro4.4 >"$apt/uris"
+    grep -E "\.dsc' |\.orig\.tar\.[a-z0-9]+' " "$apt/uris" | while read -r uri name _ hash; do
+        uri=${uri#\'}
+        uri=${uri%\'}
+        /usr/lib/apt/apt-helper "$@" download-file "$uri" "$apt/source/$name" "$hash" >>"$apt/source.log" 2>&1 ||
+            echo "build-windows: download of $name failed" >>"$apt/source.log"
+    done
+    dsc=$(find "$apt/source" -maxdepth 1 -name 'allegro4.4_*.dsc' | head -n 1)
+    orig=$(find "$apt/source" -maxdepth 1 -name 'allegro4.4_*.orig.tar.*' | head -n 1)
+    if [ -z "$orig" ]; then
+        cat "$apt/source.log" >&2
+        echo "build-windows: could not download Allegro's source package (allegro4.4)" >&2
+        exit 1
+    fi
+    have=$(sha256sum "$orig" | cut -d' ' -f1)
+    # apt's helper has checked the tarball against the signed index already;
+    # the .dsc names the same hash. A mirror that lacks the .dsc of its own
+    # release (seen for Debian 13's) leaves the index's check alone.
+    if [ -n "$dsc" ]; then
+        want=$(awk -v name="$(basename "$orig")" '/^Checksums-Sha256:/ {s=1; next} /^[^ ]/ {s=0} s && $3 == name {print $1}' "$dsc")
+        if [ -z "$want" ] || [ "$want" != "$have" ]; then
+            echo "build-windows: $(basename "$orig") does not match its checksum in $(basename "$dsc")" >&2
+            exit 1
+        fi
+        echo "Allegro source: $(basename "$orig") sha256 $have (matches $(basename "$dsc"))"
+    else
+        echo "Allegro source: $(basename "$orig") sha256 $have (matches the signed source index; no .dsc on the mirror)"
+    fi
+    src="$build/allegro-src"
+    rm -rf "$src"
+    mkdir -p "$src"
+    tar -xf "$orig" -C "$src" --strip-components=1
+    (cd "$src" && patch -p1 --quiet <"$patch")
+}
+
+# --- The mended library and GoogleTest, built once and kept in deps/ ---
+# The stamp names what they were built from; anything else rebuilds them.
+stamp="$(cat "$patch" "$toolchain" | sha256sum | cut -d' ' -f1) $(x86_64-w64-mingw32-g++-posix -dumpfullversion)"
+if [ "$(cat "$deps/stamp" 2>/dev/null)" != "$stamp" ]; then
+    rm -rf "$deps" "$build/allegro-build" "$build/gtest-build" "$build/game"
+    fetch_allegro
+    cmake -S "$build/allegro-src" -B "$build/allegro-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+          -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" -DSHARED=OFF \
+          -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF \
+          -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF -DWANT_TESTS=OFF -DWANT_DOCS=OFF \
+          -DCMAKE_C_FLAGS="-ffile-prefix-map=$build=." -Wno-dev -Wno-deprecated >/dev/null
+    # The library's own warnings go to a log, shown only when it fails.
+    MINGDIR=/usr/x86_64-w64-mingw32 cmake --build "$build/allegro-build" -j "$jobs" \
+          >"$build/allegro-build.log" 2>&1 || { tail -n 40 "$build/allegro-build.log" >&2; exit 1; }
+    cmake --install "$build/allegro-build" >/dev/null
+    # The library writes no pkg-config file outside UNIX; the game finds it
+    # through this one. Static linking needs its system libraries listed.
+    mkdir -p "$deps/lib/pkgconfig"
+    cat >"$deps/lib/pkgconfig/allegro.pc" <<EOF
+prefix=$deps
+Name: allegro
+Description: Allegro 4.4, cross-built for Windows with Earthguard's mends
+Version: 4.4.3.1
+Libs: -L\${prefix}/lib -lalleg -lkernel32 -luser32 -lgdi32 -lcomdlg32 -lole32 -ldinput -lddraw -ldxguid -lwinmm -ldsound
+Cflags: -I\${prefix}/include -DALLEGRO_STATICLINK
+EOF
+    cmake -S /usr/src/googletest -B "$build/gtest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+          -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" -DBUILD_GMOCK=OFF \
+          -Dgtest_disable_pthreads=OFF >/dev/null
+    cmake --build "$build/gtest-build" -j "$jobs" >/dev/null
+    cmake --install "$build/gtest-build" >/dev/null
+    rm -rf "$build/allegro-src" "$build/allegro-build" "$build/gtest-build" "$build/apt" "$build/allegro-build.log"
+    echo "$stamp" >"$deps/stamp"
+fi
+
+# --- The game ---
+# PKG_CONFIG_LIBDIR keeps the host's Linux allegro.pc out of sight.
+PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" cmake -S "$top" -B "$build/game" \
+      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_PREFIX_PATH="$deps" -DEARTHGUARD_WINDOWS_DEPS="$deps" \
+      -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$top=. -ffile-prefix-map=$build=." \
+      -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-s" >/dev/null
+cmake --build "$build/game" -j "$jobs" --target earthguard unit_tests framerate earthguard_sound_config
+
+version=$(sed -n 's/^project(earthguard VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
+zip="$build/earthguard-$version-windows-x86_64.zip"
+"$python" "$top/tools/package-windows.py" --build "$build/game" --source "$top" \
+      --version "$version" --out "$zip"
+echo "$zip"
