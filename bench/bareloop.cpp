@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The floor of the game's frame loop: a bare loop that waits for the
 // retrace and copies one 640 x 592 buffer to the window, nothing else.
 //

@@ -1,4 +1,9 @@
 #!/bin/sh
+
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The game's CPU beside the bare loops it is measured against, in one run.
 #   bench/measure-cpu.sh [BUILD_DIR] [SOUND]
 # SOUND: "pulse" (default) a private PulseAudio server with a null sink, as

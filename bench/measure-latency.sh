@@ -1,4 +1,9 @@
 #!/bin/sh
+
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The game's sound stream at a PulseAudio server: its latency as the server
 # reports it and the underruns the server logs, over a long session.
 #   bench/measure-latency.sh [BUILD_DIR] [SECONDS] [LOAD]

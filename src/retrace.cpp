@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The 70 Hz frame clock on POSIX: an absolute sleep on the monotonic clock,
 // so the frame's own work does not stretch the period and nothing polls.
 #include "retrace.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The frame loop's pacing: a wait for the next tick of a steady 70 Hz clock,
 // the rate of the library's simulated retrace.
 #ifndef EARTHGUARD_RETRACE_H

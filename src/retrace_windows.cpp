@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The 70 Hz retrace wait on Windows: deadlines on the performance counter,
 // slept towards with a high-resolution waitable timer where the system has
 // one, else with Sleep() at a 1 ms timer resolution held while the game runs.

@@ -1,4 +1,9 @@
 #!/bin/sh
+
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Cross-builds the game for 64-bit Windows and packs it into a zip.
 #   tools/build-windows.sh [BUILD_DIR]   (default: build-windows/ in the source tree)
 # Installs what it needs if it is missing, gets Allegro's source from the

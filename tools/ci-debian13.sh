@@ -1,4 +1,9 @@
 #!/bin/bash
+
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs the README's test command (tools/check.sh) in a clean clone inside a
 # fresh, minimal Debian 13 (trixie) made with debootstrap from the Debian
 # mirror this machine's apt uses, and exits with its status. Every run makes

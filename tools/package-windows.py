@@ -1,4 +1,9 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Packs the cross-built Windows game into its zip.
 
   package-windows.py --build BUILD/game --source TOP --version 1.0.0 --out GAME.zip

@@ -1,4 +1,9 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Piano rolls of the generated music tracks, one PNG per track.
 
     /usr/bin/python3 tools/pianoroll.py --sounds build/sounds --out docs/music

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Cross-building for 64-bit Windows with Debian's MinGW-w64 (the POSIX-thread
 # flavour, g++-mingw-w64-x86-64-posix). Used for both the library and the game.
 set(CMAKE_SYSTEM_NAME Windows)

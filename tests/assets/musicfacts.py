@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Measurements of the generated music: the notes of a MIDI file as the
 tests look at them, and renders with TiMidity++ and freepats, whole or with
 channels muted, as the player hears them."""

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Checks of the generated music as composed (the MIDI data) and as heard (a
 TiMidity++ render with freepats): every level has its own parts and rises
 over the one before, the tune stays on top and clear, breakdowns keep a tune,

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The game on a desktop: the window's identity, the window manager's close
 request, the hold while another window has the focus, and the sound stream
 at a PulseAudio server."""

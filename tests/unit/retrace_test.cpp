@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The frame clock: waits follow a steady 1/70 s series, and a stall starts
 // a new series instead of a burst of frames that return at once. Only lower
 // bounds on the time are checked: a busy machine can make a sleep longer,

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The game's own frame loop under wine, through the frame-rate probe
 (bench/framerate.cpp, cross-built beside the game): on Windows the loop
 paces itself to 70 Hz, whatever the display's refresh does."""

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The zip's earthguard.exe under wine, from its folder on C: with Z: hidden:
 the title screen against the Linux build's, Enter into play, the turret on
 its key, the intro music and a shot in a recording of its sound, and Esc

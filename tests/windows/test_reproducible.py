@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Two builds of the Windows zip, the second from scratch in another folder
 (the library fetched, checked, mended and built again), are the same bytes."""
 import filecmp

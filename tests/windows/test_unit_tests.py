@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The cross-built unit tests, run under wine from the game's folder on C:,
 where they load the zip's own images and sounds."""
 import unittest

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The Windows zip under wine: a throwaway wine prefix in the build folder
 with the unpacked zip copied onto its C: drive and its Z: drive (the whole
 Linux file system) taken away, so the game sees only what a player's
