@@ -57,14 +57,18 @@ case "$sound" in
 esac
 
 hold() { xdotool keydown "$1"; sleep 0.2; xdotool keyup "$1"; }
-# Puts the window of a process beside the others, so that no window covers another.
+# Puts the newest bare loop's window (the library titles it after the
+# program) beside the others, so that no window covers another.
 place() {
     i=0
-    until window=$(xdotool search --pid "$1" 2>/dev/null | head -1) && [ -n "$window" ]; do
+    until [ "$(xdotool search --name '^bareloop$' 2>/dev/null | wc -l)" -ge "$3" ]; do
         i=$((i + 1)); [ $i -gt 100 ] && return 0
         sleep 0.05
     done
-    xdotool windowmove "$window" "$2" 0
+    for window in $(xdotool search --name '^bareloop$'); do
+        x=$(xdotool getwindowgeometry "$window" | awk '/Position/ {split($2, p, ","); print p[1]}')
+        [ "$x" = 0 ] && { xdotool windowmove "$window" "$2" 0; return 0; }
+    done
 }
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')," \
@@ -75,11 +79,13 @@ cd "$build"
 game=$!
 ./bareloop vsync 1:10 15.2:10 >"$work/vsync.txt" 2>&1 &
 vsync=$!
+place $vsync 640 1
 ./bareloop sleep 1:10 15.2:10 >"$work/sleep.txt" 2>&1 &
 sleep_loop=$!
+place $sleep_loop 1280 2
 pids="$pids $game $vsync $sleep_loop"
-place $vsync 640
-place $sleep_loop 1280
+# Keys go to the window under the pointer: the game's.
+xdotool mousemove 320 300
 sleep 12
 hold Return
 sleep 13

@@ -6,18 +6,21 @@
 
 # The game's sound stream at a PulseAudio server: its latency as the server
 # reports it and the underruns the server logs, over a long session.
-#   bench/measure-latency.sh [BUILD_DIR] [SECONDS] [LOAD]
-# LOAD: "idle" (default) or "stress": stress-ng keeps every core busy.
+#   bench/measure-latency.sh [DATA_DIR] [SECONDS] [LOAD] [LOG]
+# DATA_DIR: the game's folder (default the build folder); a copy with another
+# allegro.cfg tries another buffer. LOAD: "idle" (default) or "stress":
+# stress-ng keeps every core busy. LOG: where to keep the server's log.
 # Starts a private Xvfb and a PulseAudio server with a null sink (ALSA's
 # default device reaches it through libasound2-plugins, as on a desktop),
 # plays the game (Enter, then Space held now and then), samples
-# `pactl list sink-inputs` once a second and counts the server's underrun
-# reports for the game's stream after its first second.
+# `pactl list sink-inputs` for 10 s at the start and at the end, and counts
+# the server's underrun reports for the game's stream in between.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
 seconds=${2:-600}
 load=${3:-idle}
+keeplog=${4:-}
 work=$(mktemp -d)
 pids=""
 cleanup() {
@@ -39,7 +42,7 @@ export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
 printf '.include /etc/pulse/default.pa\nload-module module-null-sink sink_name=nullsink\nset-default-sink nullsink\n' \
     >"$work/server.pa"
 pulseaudio -n -F "$work/server.pa" --daemonize=no --exit-idle-time=-1 --log-level=debug \
-    --log-target="file:$work/server.log" &
+    --log-time=1 --log-target="file:$work/server.log" &
 pids="$pids $!"
 i=0
 until pactl info >/dev/null 2>&1; do
@@ -60,21 +63,49 @@ cd "$build"
 ./earthguard >"$work/game.txt" 2>&1 &
 game=$!
 pids="$pids $game"
-sleep 2
+# Start-up opens the sound device more than once; the game's own stream is
+# the one that is there once the window is up and a few seconds have gone.
+i=0
+until xdotool search --class Earthguard >/dev/null 2>&1; do
+    i=$((i + 1)); [ $i -gt 600 ] && { echo "no game window" >&2; exit 1; }
+    sleep 0.1
+done
+sleep 5
 hold Return 0.2
 sleep 3
-# Underruns are counted from here on: the stream's start is behind us.
-start_line=$(wc -l <"$work/server.log")
+# The stream's latency, sampled twice a second for a while.
+sample_latency() {
+    n=0
+    while [ $n -lt "$1" ]; do
+        pactl list sink-inputs | awk '/Buffer Latency/ {b=$3} /Sink Latency/ {s=$3} END {if (b != "") print b, s}' \
+            >>"$work/latency.txt"
+        sleep 0.5
+        n=$((n + 1))
+    done
+}
 : >"$work/latency.txt"
-t=0
-while [ $t -lt "$seconds" ]; do
-    [ $((t % 20)) -eq 0 ] && hold space 2 &
-    pactl list sink-inputs | awk '/Buffer Latency/ {b=$3} /Sink Latency/ {s=$3} END {if (b != "") print b, s}' \
-        >>"$work/latency.txt"
+sample_latency 20
+sleep 2
+# Underruns are counted from here to the last stretch of samples, while no
+# other client talks to the server: a client's connection keeps the
+# server's main thread from asking the game for more sound for a moment,
+# which under load is enough to starve the smaller buffers.
+start_line=$(wc -l <"$work/server.log")
+echo "counting from server time $(tail -n 1 "$work/server.log" | cut -c1-12)"
+begin=$(date +%s)
+last_shot=0
+while [ $(($(date +%s) - begin)) -lt "$seconds" ]; do
+    if [ $(($(date +%s) - last_shot)) -ge 20 ]; then
+        last_shot=$(date +%s)
+        hold space 2 &
+    fi
     sleep 1
-    t=$((t + 1))
 done
-underruns=$(tail -n +"$start_line" "$work/server.log" | grep -ci underrun || true)
+end_line=$(wc -l <"$work/server.log")
+echo "counting to server time $(tail -n 1 "$work/server.log" | cut -c1-12)"
+sample_latency 20
+underruns=$(sed -n "${start_line},${end_line}p" "$work/server.log" | grep -c "underrun of 'ALSA Playback'" || true)
+[ -n "$keeplog" ] && cp "$work/server.log" "$keeplog"
 hold Escape 0.2
 wait "$game" || true
 echo "load average at the end $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -89,4 +120,4 @@ echo "the stream's buffer at the server (Buffer Latency): $(figures 1)"
 echo "the sink's own latency (Sink Latency):             $(figures 2)"
 awk '{print $1 + $2}' "$work/latency.txt" >"$work/sum.txt" && cp "$work/sum.txt" "$work/latency.txt"
 echo "both together:                                      $(figures 1)"
-echo "underruns after the first second: $underruns in $seconds s"
+echo "underruns of the game's stream after its start: $underruns in $seconds s"
