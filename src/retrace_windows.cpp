@@ -74,9 +74,10 @@ void waitnextretrace()
     static retraceclock c = startclock();
     LONGLONG deadline = c.last + c.period;
     LONGLONG now = counter();
-    if (now - deadline > c.period) {
-        c.last = now;
-        return;
+    // Behind the series (a slow frame, a pause, a hold): a new series starts
+    // one period from now instead of catching up.
+    if (now > deadline) {
+        deadline = now + c.period;
     }
     while (now < deadline) {
         sleepfor(c, deadline - now);
