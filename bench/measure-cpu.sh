@@ -19,36 +19,14 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
 sound=${2:-pulse}
-work=$(mktemp -d)
-pids=""
-cleanup() {
-    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
-    sleep 0.5
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1920x700x24 -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
-pids="$pids $!"
-read -r number <"$work/displayfd"
-export DISPLAY=":$number"
+# shellcheck source=bench/session.sh
+. "$top/bench/session.sh"
+startxvfb 1920x700
 
 case "$sound" in
     pulse)
-        mkdir -p "$work/home" "$work/run"
-        chmod 700 "$work/run"
-        export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
         unset ALSA_CONFIG_PATH
-        printf '.include /etc/pulse/default.pa\nload-module module-null-sink sink_name=nullsink\nset-default-sink nullsink\n' \
-            >"$work/server.pa"
-        pulseaudio -n -F "$work/server.pa" --daemonize=no --exit-idle-time=-1 >/dev/null 2>&1 &
-        pids="$pids $!"
-        i=0
-        until pactl info >/dev/null 2>&1; do
-            i=$((i + 1)); [ $i -gt 100 ] && { echo "no PulseAudio server" >&2; exit 1; }
-            sleep 0.1
-        done ;;
+        startpulse ;;
     null) printf 'pcm.!default { type null }\n' >"$work/alsa.conf"
           export ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$work/alsa.conf" ;;
     none) printf 'pcm.!default { type hw card 31 }\n' >"$work/alsa.conf"

@@ -21,34 +21,11 @@ build=$(cd "${1:-$top/build}" && pwd)
 seconds=${2:-600}
 load=${3:-idle}
 keeplog=${4:-}
-work=$(mktemp -d)
-pids=""
-cleanup() {
-    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
-    sleep 0.5
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
+# shellcheck source=bench/session.sh
+. "$top/bench/session.sh"
+startxvfb 1024x768
 
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
-pids="$pids $!"
-read -r number <"$work/displayfd"
-export DISPLAY=":$number"
-
-mkdir -p "$work/home" "$work/run"
-chmod 700 "$work/run"
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
-printf '.include /etc/pulse/default.pa\nload-module module-null-sink sink_name=nullsink\nset-default-sink nullsink\n' \
-    >"$work/server.pa"
-pulseaudio -n -F "$work/server.pa" --daemonize=no --exit-idle-time=-1 --log-level=debug \
-    --log-time=1 --log-target="file:$work/server.log" &
-pids="$pids $!"
-i=0
-until pactl info >/dev/null 2>&1; do
-    i=$((i + 1)); [ $i -gt 100 ] && { echo "no PulseAudio server" >&2; exit 1; }
-    sleep 0.1
-done
+startpulse --log-level=debug --log-time=1 --log-target="file:$work/server.log"
 
 if [ "$load" = stress ]; then
     stress-ng --cpu 0 --timeout $((seconds + 30))s --quiet &
