@@ -64,9 +64,9 @@ sample_latency() {
 sample_latency 20
 sleep 2
 # Underruns are counted from here to the last stretch of samples, while no
-# other client talks to the server: a client's connection keeps the
-# server's main thread from asking the game for more sound for a moment,
-# which under load is enough to starve the smaller buffers.
+# other client talks to the server: under load, most underruns measured with
+# pactl run every few seconds came right after a pactl client left the
+# server, with the library's default buffer as well.
 start_line=$(wc -l <"$work/server.log")
 echo "counting from server time $(tail -n 1 "$work/server.log" | cut -c1-12)"
 begin=$(date +%s)

@@ -14,9 +14,14 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 # startxvfb WIDTHxHEIGHT: a private Xvfb; DISPLAY names it.
+# The display number is drawn at random from a wide range: the low numbers
+# that -displayfd picks by itself are shared with other X servers on the
+# machine, and one that closes there can take a newer server's socket with it.
 startxvfb() {
     mkfifo "$work/displayfd"
-    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
+    number=$(shuf -i 200-30000 -n 1)
+    while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$(shuf -i 200-30000 -n 1); done
+    Xvfb ":$number" -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
     pids="$pids $!"
     read -r number <"$work/displayfd"
     export DISPLAY=":$number"

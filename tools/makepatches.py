@@ -28,11 +28,12 @@ import sys
 
 DEFAULT_SOURCE = "/etc/timidity/freepats.cfg"
 
-# The sound device's buffer: 4 fragments of 512 frames, 46 ms at 44.1 kHz,
-# so a shot is heard well within 50 ms of its key. The library's default of
-# 5 x 1024 lets the sound trail the picture by over 100 ms; 256-frame
-# fragments break up.
-SOUND_BUFFER = ["alsa_fragsize = 512", "alsa_numfrags = 4"]
+# The sound device's buffer: 5 fragments of 512 frames, 58 ms at 44.1 kHz,
+# where the library's default of 5 x 1024 (116 ms) lets a shot trail its key
+# by over 100 ms. Measured through PulseAudio with every core busy, 4 x 512
+# (46 ms) broke up every few seconds and 5 x 512 held for ten minutes;
+# 256-frame fragments break up even on an idle machine.
+SOUND_BUFFER = ["alsa_fragsize = 512", "alsa_numfrags = 5"]
 
 
 def parse_timidity(text, base):

@@ -20,7 +20,9 @@ from harness import (Display, Game, OtherWindow, PulseServer, differing_pixels, 
 
 PACKAGING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging")
 BANNER_PAUSE = 2.0
-MAX_STREAM_LATENCY_MS = 50
+# The sound buffer the game asks for, 5 fragments of 512 frames at 44.1 kHz;
+# the library's default is twice as long.
+MAX_STREAM_BUFFER_MS = 5 * 512 * 1000.0 / 44100 + 0.5
 SOUND_LEVEL = 0.003
 SILENCE_LEVEL = 0.0005
 
@@ -175,7 +177,7 @@ class AwayFromTheWindow(GameOnDesktop):
 
 
 class SoundServerStream(GameOnDesktop):
-    def test_the_games_stream_buffers_at_most_50_ms_at_the_server(self):
+    def test_the_server_holds_no_more_of_the_games_stream_than_its_buffer(self):
         self.pulse = None
 
         def through_pulse(folder, env):
@@ -199,7 +201,7 @@ class SoundServerStream(GameOnDesktop):
             self.assertFalse(streams[0]["corked"])
             buffered.append(streams[0]["buffer_us"] / 1000.0)
             time.sleep(0.2)
-        self.assertLessEqual(max(buffered), MAX_STREAM_LATENCY_MS, buffered)
+        self.assertLessEqual(max(buffered), MAX_STREAM_BUFFER_MS, buffered)
         request_close(self.display, self.window)
         self.assert_quits(within=2)
 
