@@ -32,6 +32,15 @@ def wait_until(predicate, timeout, interval=0.05):
 _display_numbers = random.SystemRandom()
 
 
+def _abstract_sockets():
+    """The names of the abstract Unix sockets in use on this machine."""
+    try:
+        with open("/proc/net/unix") as f:
+            return {line.split()[-1] for line in f if line.rstrip().split()[-1].startswith("@")}
+    except OSError:
+        return set()
+
+
 class Display:
     """A private X server at 24 bits, with no window manager, so the game's
     window opens at (0, 0)."""
@@ -57,11 +66,14 @@ class Display:
     def _free_number():
         """A display number drawn at random from a wide range, so that a new
         server never takes the number of one that is still shutting down
-        (its last steps would delete the new server's socket)."""
+        (its last steps would delete the new server's socket). The abstract
+        sockets count too: a chroot has its own /tmp but shares them with the
+        machine, and clients try them first."""
         while True:
             number = _display_numbers.randint(200, 30000)
             if not (os.path.exists("/tmp/.X%d-lock" % number) or
-                    os.path.exists("/tmp/.X11-unix/X%d" % number)):
+                    os.path.exists("/tmp/.X11-unix/X%d" % number) or
+                    "@/tmp/.X11-unix/X%d" % number in _abstract_sockets()):
                 return number
 
     @staticmethod
@@ -399,19 +411,25 @@ class PulseServer:
 
 class PulseRecording:
     """What the server's null sink plays from now until stop(), as mono
-    floats in -1..1 (parec on the sink's monitor)."""
+    floats in -1..1 (parec on the sink's monitor). parec writes to a file: a
+    pipe left unread until the end would fill in under a second and stall
+    the recording."""
 
     def __init__(self, server):
         self.samples = None
+        self.file = tempfile.NamedTemporaryFile(prefix="earthguard-parec-", suffix=".raw")
         self.recorder = subprocess.Popen(["parec", "--device=nullsink.monitor", "--raw", "--format=s16le",
-                                          "--channels=1", "--rate=%d" % CAPTURE_RATE, "--latency-msec=20"],
-                                         env=server.env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                                          "--channels=1", "--rate=%d" % CAPTURE_RATE, "--latency-msec=20",
+                                          self.file.name],
+                                         env=server.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def stop(self):
         import numpy
         if self.samples is None:
             self.recorder.terminate()
-            data = self.recorder.communicate()[0]
+            self.recorder.wait()
+            data = self.file.read()
+            self.file.close()
             self.samples = numpy.frombuffer(data[: len(data) - len(data) % 2],
                                             dtype="<i2").astype(numpy.float64) / 32768.0
         return self.samples
