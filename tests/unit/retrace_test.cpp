@@ -34,14 +34,17 @@ TEST(Retrace, WaitsFollowTheSeventyHertzClock)
     EXPECT_GE(since(start), (FRAMES - 0.5) * PERIOD_MS);
 }
 
+// Each wait after the stall ends a whole period after the one before it, so
+// the n-th ends at least n periods after the stall; a late wake-up of one
+// frame is taken out of the next, never given back as a burst.
 TEST(Retrace, AStallIsFollowedByWholeFramesNotABurst)
 {
     waitnextretrace();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    for (int i = 0; i < 3; i++) {
-        steady::time_point start = steady::now();
+    steady::time_point stallended = steady::now();
+    for (int i = 1; i <= 3; i++) {
         waitnextretrace();
-        EXPECT_GE(since(start), 0.9 * PERIOD_MS) << "frame " << i << " after the stall";
+        EXPECT_GE(since(stallended), (i - 0.1) * PERIOD_MS) << "frame " << i << " after the stall";
     }
 }
 
