@@ -21,7 +21,7 @@ startxvfb() {
     mkfifo "$work/displayfd"
     number=$(shuf -i 200-30000 -n 1)
     while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$(shuf -i 200-30000 -n 1); done
-    Xvfb ":$number" -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
+    Xvfb ":$number" -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$work/displayfd" >/dev/null 2>&1 &
     pids="$pids $!"
     read -r number <"$work/displayfd"
     export DISPLAY=":$number"

@@ -78,11 +78,14 @@ class Display:
 
     @staticmethod
     def _start(number):
-        """Starts Xvfb on that number; ready once it writes the number back."""
+        """Starts Xvfb on that number; ready once it writes the number back.
+        -noreset: by default the server resets when its last client leaves
+        (the readiness probe, an xdotool call), and a client that connects
+        during the reset is turned away."""
         read_fd, write_fd = os.pipe()
         server = subprocess.Popen(
             ["Xvfb", ":%d" % number, "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp"],
+             "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as pipe:

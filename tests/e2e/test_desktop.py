@@ -61,6 +61,15 @@ class GameOnDesktop(unittest.TestCase):
         self.window = game_window(self.display)
         self.assertIsNotNone(self.window, "no window of class Earthguard: " + self.game.text())
 
+    def start_with_pulse(self):
+        """start(), with the game's sound through a private PulseAudio server."""
+        def through_pulse(folder, env):
+            self.pulse = PulseServer(folder)
+            self.addCleanup(self.pulse.close)
+            return self.pulse.env(env)
+
+        self.start(through_pulse)
+
     def wait_for_title(self):
         title = pcx_image("images/instructions.pcx")
         self.assertTrue(wait_until(lambda: differing_pixels(self.display.screenshot(), title) == 0, 20),
@@ -141,14 +150,7 @@ class AwayFromTheWindow(GameOnDesktop):
     AWAY = 3.0
 
     def test_play_holds_still_and_silent_and_then_goes_on(self):
-        self.pulse = None
-
-        def through_pulse(folder, env):
-            self.pulse = PulseServer(folder)
-            self.addCleanup(self.pulse.close)
-            return self.pulse.env(env)
-
-        self.start(through_pulse)
+        self.start_with_pulse()
         self.leave_title()
         other = OtherWindow(self.display)
         self.addCleanup(other.close)
@@ -178,14 +180,7 @@ class AwayFromTheWindow(GameOnDesktop):
 
 class SoundServerStream(GameOnDesktop):
     def test_the_server_holds_no_more_of_the_games_stream_than_its_buffer(self):
-        self.pulse = None
-
-        def through_pulse(folder, env):
-            self.pulse = PulseServer(folder)
-            self.addCleanup(self.pulse.close)
-            return self.pulse.env(env)
-
-        self.start(through_pulse)
+        self.start_with_pulse()
         self.wait_for_title()
 
         def game_streams():
