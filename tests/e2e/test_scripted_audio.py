@@ -44,6 +44,11 @@ TRACK_MARGIN = 0.15      # ... and how much closer to it than to the other track
                          # (measured: 0.88-0.995 to the right track, 0.37-0.49 to the other,
                          # 0.13 for the title's track against level one)
 EXPLOSIONS = ["sounds/explosion/explode%d.wav" % n for n in (1, 2, 3)]
+# While the score rises the next shot and explosion sound over an explosion's
+# tail, so the explosions are looked for by their attack alone (measured with
+# the first 0.25 s: 0.50-0.70 while scoring, 0.16 at most on the title; the
+# whole sounds measured 0.33-0.37 while scoring).
+EXPLOSION_ATTACK = 0.25
 SCORING_EFFECTS = ["sounds/gun/shot.wav"] + EXPLOSIONS
 
 
@@ -228,10 +233,10 @@ class LevelUpAtTwenty(unittest.TestCase):
         self.assertGreaterEqual(self.clock[20] - self.clock[19], PAUSE)
 
     def test_explosions_while_the_score_rises_and_none_on_the_title(self):
-        rising = max(best_match(self.sound, self.at["play"], self.at[19], wav(w)) for w in EXPLOSIONS)
+        attacks = {name: wav(name)[:int(EXPLOSION_ATTACK * CAPTURE_RATE)] for name in EXPLOSIONS}
+        rising = max(best_match(self.sound, self.at["play"], self.at[19], a) for a in attacks.values())
         self.assertGreater(rising, MATCH, "no explosion sound while scoring")
-        for name in EXPLOSIONS:
-            template = wav(name)
+        for name, template in attacks.items():
             on_title = best_match(self.sound, 0.0, self.at["play"] - template.size / CAPTURE_RATE, template)
             self.assertLess(on_title, NO_MATCH, "%s on the title screen" % name)
 
