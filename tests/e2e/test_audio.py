@@ -91,9 +91,11 @@ class Run:
         time.sleep(seconds)
         wait_until(lambda: self.now() >= target, timeout=30 + 5 * seconds)
 
-    def press(self, key):
+    def press(self, key, seconds=0.15):
+        """Holds a key for a few frames, so a busy machine's game still sees
+        it, and returns where in the capture the press began."""
         at = self.now()
-        self.display.hold(key, 0.05)
+        self.display.hold(key, seconds)
         return at
 
     def signal(self):
@@ -154,7 +156,7 @@ class SoundSwitch(unittest.TestCase):
         seen = set()
         for attempt in range(12):
             run = Run(self)
-            run.press("F2")
+            run.press("F2", 0.05)  # a tap: its frames decide the switch
             enter = run.press("Return")
             run.wait_sound(PAUSE + 1.5)
             space = run.press("space")
