@@ -147,7 +147,11 @@ class AwayFromTheWindow(GameOnDesktop):
     """In play, while another window has the focus, nothing moves and the
     music stops; with the focus back both go on."""
 
-    AWAY = 3.0
+    AWAY = 4.0
+    # The hold begins once the library's event thread has seen the focus go,
+    # which on a loaded machine took up to 0.7 s; a stretch of silence this
+    # much shorter than the time away still rules out any rest in the music.
+    HOLD_LAG = 1.5
 
     def test_play_holds_still_and_silent_and_then_goes_on(self):
         self.start_with_pulse()
@@ -172,7 +176,7 @@ class AwayFromTheWindow(GameOnDesktop):
         # The server's monitor is not in step with the clock: the music is
         # looked for as a stretch of silence about as long as the time away
         # between stretches of sound.
-        self.assertTrue(sound_silence_sound(recording.stop(), self.AWAY - 0.8),
+        self.assertTrue(sound_silence_sound(recording.stop(), self.AWAY - self.HOLD_LAG),
                         "the music did not stop while away and come back after")
         request_close(self.display, self.window)
         self.assert_quits(within=2)
