@@ -20,7 +20,9 @@ from winehelper import Display, harness, wait_until
 from test_audio import MATCH, NO_MATCH, SOUND_LEVEL, find_turret
 
 RATE = harness.CAPTURE_RATE
-TITLE_TIMEOUT = 30
+# Start-up under wine (the prefix's first use, the MIDI patches) took over
+# 30 s once on a machine busy with two other full test runs.
+TITLE_TIMEOUT = 90
 EXIT_TIMEOUT = 15
 
 
