@@ -98,11 +98,14 @@ void readpad()
         remove_joystick();
         lookcountdown = PAD_LOOK_FRAMES;
     }
-    // The library reads its devices only when it is installed.
+    // The library reads its devices only when it is installed. That costs
+    // a frame or two with DirectInput, so it waits until a pad is plugged in.
     if (num_joysticks == 0 && --lookcountdown <= 0) {
-        remove_joystick();
-        install_joystick(JOY_TYPE_AUTODETECT);
         lookcountdown = PAD_LOOK_FRAMES;
+        if (padpluggedin()) {
+            remove_joystick();
+            install_joystick(JOY_TYPE_AUTODETECT);
+        }
     }
     if (num_joysticks > 0) {
         poll_joystick();

@@ -68,13 +68,14 @@ padactions padactionsof(const JOYSTICK_INFO &pad, const padlayout &layout);
 // The layout of the platform's driver.
 const padlayout &nativepadlayout();
 
-// Whether the pad the driver opened is still plugged in (the drivers keep
-// the last state of a pad that is pulled out).
+// Whether a pad is plugged in, asked of the system cheaply: the library's
+// drivers keep the last state of a pad that is pulled out, and reading the
+// devices again (install_joystick) is slow on Windows.
 bool padpluggedin();
 
 // How long Back is held to quit, in frames: one second.
 constexpr int BACK_HOLD_FRAMES = RETRACE_HZ;
-// While no pad is present, the drivers are asked again this often, in frames.
+// While no pad is present, the system is asked for one this often, in frames.
 constexpr int PAD_LOOK_FRAMES = RETRACE_HZ;
 
 // Starts reading the pad, once the window is open. Until then readpad()

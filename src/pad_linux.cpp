@@ -10,9 +10,10 @@
 
 const padlayout &nativepadlayout() { return JOYDEV_LAYOUT; }
 
-// The device node goes when the pad is pulled out; the driver itself keeps
-// reading nothing from its open file and holds the last state. It opens
-// the configured device, else /dev/input/js0, else /dev/js0.
+// A pad's device node is there while it is plugged in; the driver keeps
+// reading nothing from its open file once it is gone, holding the last
+// state. The driver opens the configured device, else /dev/input/js0,
+// else /dev/js0.
 bool padpluggedin()
 {
     const char *configured = get_config_string("joystick", "joystick_device_0", nullptr);
