@@ -137,17 +137,18 @@ class PadScene(unittest.TestCase):
         cls.folder = tempfile.mkdtemp()
         cls.pad = FakePad(cls.folder)
         cls.pad.plug()
-        cls.scene = Run(cls._Checks(), env_extra=cls.pad.env())
+        start = cls._StartUp()
         try:
+            cls.scene = Run(start, env_extra=cls.pad.env())
             cls.play_scene()
-        finally:
             cls.sound = cls.scene.signal()
-            cls.scene.close()
+        finally:
+            start.doCleanups()
             cls.pad.close()
             shutil.rmtree(cls.folder, ignore_errors=True)
 
-    class _Checks(unittest.TestCase):
-        """Run's start-up checks, outside any one test."""
+    class _StartUp(unittest.TestCase):
+        """Holds Run's start-up checks and its clean-up, outside any one test."""
         def runTest(self):
             pass
 
