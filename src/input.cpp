@@ -2,13 +2,15 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Keyboard handling: held keys become game actions once per frame.
+// Keyboard and pad handling: held keys and the pad's held controls become
+// game actions once per frame.
 #include <allegro.h>
 #include <cstdlib>
 
 #include "assets.h"
 #include "frame.h"
 #include "game.h"
+#include "pad.h"
 #include "platform.h"
 #include "world.h"
 
@@ -102,6 +104,8 @@ void moveright()
 
 void readinput()
 {
+    readpad();
+    const padactions pad = padheld();
     // The cool-down stops at 0: only whether it is above 0 matters, and an
     // endless count would overflow in a very long session.
     if (lastshot > 0) {
@@ -110,29 +114,29 @@ void readinput()
     if (speed > SPEED_CAP) {
         speed = SPEED_CAP;
     }
-    // The window's close button quits as Esc does.
-    if (key[KEY_ESC] || closerequested()) {
+    // The window's close button, and Back held for a second, quit as Esc does.
+    if (key[KEY_ESC] || closerequested() || padquitheld()) {
         cgame->setOver();
     }
     if (key[KEY_F2]) {
         soundon = !soundon;
     }
-    if (key[KEY_ENTER] && show) {
+    if ((key[KEY_ENTER] || pad.start) && show) {
         leavetitle();
     }
-    if (key[KEY_SPACE]) {
+    if (key[KEY_SPACE] || pad.fire) {
         firebullet();
     }
-    if ((key[KEY_1] || key[KEY_A]) && shipx > LEFT_END) {
+    if ((key[KEY_1] || key[KEY_A] || pad.left) && shipx > LEFT_END) {
         moveleft();
     }
-    if ((key[KEY_2] || key[KEY_D]) && shipx < RIGHT_END) {
+    if ((key[KEY_2] || key[KEY_D] || pad.right) && shipx < RIGHT_END) {
         moveright();
     }
-    if (key[KEY_RIGHT] && rotate < MAX_TURN) {
+    if ((key[KEY_RIGHT] || pad.barrelright) && rotate < MAX_TURN) {
         rotate += TURN_STEP;
     }
-    if (key[KEY_LEFT] && rotate > -MAX_TURN) {
+    if ((key[KEY_LEFT] || pad.barrelleft) && rotate > -MAX_TURN) {
         rotate -= TURN_STEP;
     }
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "assets.h"
+#include "pad.h"
 #include "platform.h"
 #include "world.h"
 
@@ -64,6 +65,7 @@ void init()
     install_timer();
     install_keyboard();
     install_mouse();
+    watchpad();
     install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, NULL);
 }
 

@@ -300,6 +300,9 @@ def check_installed_files(test, layout):
         keys = page[page.index("KEYS"):page.index("EXIT STATUS")]
         for key in ("Enter", "Space", "1 or A", "2 or D", "Left and Right arrows", "F2", "Esc"):
             test.assertIn(key, keys)
+        pad = page[page.index("GAMEPAD"):page.index("EXIT STATUS")]
+        for control in ("Start", "A fire", "left stick or d-pad", "LB and RB", "Back, held for a second"):
+            test.assertIn(control, pad)
         for number in ("150", "20, 40, 60, 80 and 100", "population of 0"):
             test.assertIn(number, page)
 

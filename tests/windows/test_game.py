@@ -4,8 +4,9 @@
 
 """The zip's earthguard.exe under wine, from its folder on C: with Z: hidden:
 the title screen against the Linux build's, Enter into play, the turret on
-its key, the intro music and a shot in a recording of its sound, and Esc
-ending the game with status 0. One game plays the whole scene; each test
+its key, the intro music and a shot in a recording of its sound, a second
+shot seconds later with no pad to be found, and Esc ending the game with
+status 0. One game plays the whole scene; each test
 checks one part of it."""
 import os
 import shutil
@@ -65,7 +66,7 @@ class GameUnderWine(unittest.TestCase):
 
     @classmethod
     def play_scene(cls):
-        cls.title = cls.play = cls.moved = None
+        cls.title = cls.play = cls.moved = cls.late_space = None
         cls.status = None
         cls.pulse.record(cls.recording)
         wait_until(lambda: cls.at() > 0.1, timeout=10)
@@ -88,6 +89,10 @@ class GameUnderWine(unittest.TestCase):
         cls.moved = shot()
         time.sleep(0.5)
         cls.space = cls.at()
+        cls.display.hold("space", 0.05)
+        time.sleep(1.5)
+        # Seconds into play with no pad, each of which looked for one.
+        cls.late_space = cls.at()
         cls.display.hold("space", 0.05)
         time.sleep(1.5)
         cls.display.hold("Escape", 0.2)
@@ -127,6 +132,17 @@ class GameUnderWine(unittest.TestCase):
         after = harness.best_match(self.sound, self.space, self.space + 1.5, shot)
         self.assertLess(before, NO_MATCH, "the shot sound before Space was pressed")
         self.assertGreater(after, MATCH, "no shot sound after Space")
+
+
+    def test_play_goes_on_with_no_pad(self):
+        """No pad under wine: the game looks for one every second, and
+        Space still fires seconds into play."""
+        self.assertIsNotNone(self.late_space, "the game never reached the later part of play")
+        shot = harness.wav("sounds/gun/shot.wav")
+        between = harness.best_match(self.sound, self.space + 1.0, self.late_space - shot.size / RATE, shot)
+        after = harness.best_match(self.sound, self.late_space, self.late_space + 1.5, shot)
+        self.assertLess(between, NO_MATCH, "a shot sounded between the two presses of Space")
+        self.assertGreater(after, MATCH, "no shot sound after the second Space")
 
 
 if __name__ == "__main__":
