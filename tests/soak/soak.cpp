@@ -193,7 +193,10 @@ struct player {
 
     explicit player(unsigned seed) : rng(seed) {}
 
-    double roll() { return std::uniform_real_distribution<double>(0, 1)(rng); }
+    // The engine's output is the same everywhere; a standard distribution's
+    // is not (each C++ library has its own algorithm), and the play it gave
+    // changed with the library the soak was built against.
+    double roll() { return rng() / 4294967296.0; }
 
     void newgame()
     {
