@@ -28,6 +28,7 @@ RATE = 44100          # the ALSA device's format: unsigned 16-bit stereo
 FRAME_BYTES = 4
 MATCH = 0.35          # normalised correlation of the shot sample: about 0.5
                       # over level music, 0.07 to 0.14 for music alone
+NO_MATCH = 0.25
 
 
 def wait_until(predicate, timeout, interval=0.1):
@@ -104,8 +105,11 @@ def shot_match(capture, start, end):
 
 class InstalledGame(unittest.TestCase):
     def start(self, env):
+        output = tempfile.TemporaryFile()
+        self.addCleanup(output.close)
         game = subprocess.Popen([LAUNCHER], cwd="/", env=env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                                stdout=output, stderr=subprocess.STDOUT)
+        game.output = output
         self.addCleanup(lambda: game.poll() is None and (game.kill(), game.wait()))
         title = title_picture()
         shown = wait_until(lambda: differing_pixels(screen(), title) == 0, timeout=60)
@@ -118,7 +122,8 @@ class InstalledGame(unittest.TestCase):
             status = game.wait(timeout=15)
         except subprocess.TimeoutExpired:
             self.fail("Esc did not end the game")
-        self.assertEqual(status, 0, game.stdout.read().decode(errors="replace"))
+        game.output.seek(0)
+        self.assertEqual(status, 0, game.output.read().decode(errors="replace"))
 
     def test_window_title_picture_and_esc(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -143,11 +148,14 @@ class InstalledGame(unittest.TestCase):
             time.sleep(3.0)
             hold("d", 0.4)
             hold("Left", 0.3)
+            time.sleep(1.0)
             space = captured_seconds(capture)
             hold("space")
             self.assertTrue(wait_until(lambda: captured_seconds(capture) > space + 1.5, timeout=60),
                             "the sound stopped")
             self.assertGreater(shot_match(capture, space, space + 1.5), MATCH, "no shot heard after Space")
+            # Moving and turning the turret, just before, shoots nothing.
+            self.assertLess(shot_match(capture, space - 1.4, space - 1.0), NO_MATCH, "a shot before Space")
             self.quit(game)
 
     def test_every_patch_the_index_names_is_installed(self):
