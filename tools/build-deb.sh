@@ -7,7 +7,8 @@
 # Installs the source package's Build-Depends if any is missing, packs the
 # tree (the files git tracks or would track) into the upstream tarball
 # earthguard_VERSION.orig.tar.xz with tools/source-tarball.sh, unpacks it in
-# OUT_DIR/src with the tree's debian/ and runs dpkg-buildpackage there, which needs no network.
+# OUT_DIR/src with the tree's debian/ and runs dpkg-buildpackage there,
+# which needs no network.
 # Leaves the orig tarball, the .dsc and .debian.tar.xz, the .deb, its
 # -dbgsym .deb, the .buildinfo and the .changes (source and binaries) in
 # OUT_DIR and prints the path of the game's .deb last. DEB_BUILD_OPTIONS
@@ -30,6 +31,8 @@ tar --no-same-permissions -xf "$orig" -C "$out/src"
 (cd "$top" && git ls-files -z --cached --others --exclude-standard debian |
     tar --null -T - --ignore-failed-read -cf - 2>/dev/null) |
     tar --no-same-permissions -xf - -C "$out/src/earthguard-$upstream"
+# The source package records the folders' modes: the same whatever the umask.
+chmod -R u=rwX,go=rX "$out/src/earthguard-$upstream"
 
 (cd "$out/src/earthguard-$upstream" && dpkg-buildpackage -us -uc)
 rm -f "$out"/earthguard*_*.deb "$out"/earthguard_*.buildinfo "$out"/earthguard_*.changes \

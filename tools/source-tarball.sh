@@ -6,10 +6,11 @@
 # time it is made from the same files:
 #   tools/source-tarball.sh OUT.tar.xz PREFIX
 # Takes the files git tracks or would track (a file deleted but not yet
-# committed is left out) but the Debian packaging in debian/, sorted by name, each under PREFIX/, owned by
-# root, with the modes git knows (0644 or 0755), all with the time of the
-# last commit (SOURCE_DATE_EPOCH where set), in the POSIX format, and
-# compressed with one xz thread, whose output does not depend on the machine.
+# committed is left out) but the Debian packaging in debian/, sorted by
+# name, each under PREFIX/, owned by root, with the modes git knows (0644 or
+# 0755), all with the time of the last commit (SOURCE_DATE_EPOCH where set),
+# in the POSIX format, and compressed with one xz thread, whose output does
+# not depend on the machine.
 set -euo pipefail
 out=$1
 prefix=$2

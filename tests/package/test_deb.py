@@ -138,7 +138,8 @@ class DebianPackage(unittest.TestCase):
     def built_xpm(self):
         """The window icon the package build compiled into the game."""
         gnu_type = run("dpkg-architecture", "-q", "DEB_HOST_GNU_TYPE").stdout.strip()
-        return os.path.join(self.out, "src", "earthguard-" + self.version(), "obj-" + gnu_type, "icons",
+        upstream = self.version().rsplit("-", 1)[0]
+        return os.path.join(self.out, "src", "earthguard-" + upstream, "obj-" + gnu_type, "icons",
                             "earthguard.xpm")
 
     def test_two_builds_with_and_without_tests_give_byte_identical_packages(self):
