@@ -9,6 +9,7 @@ every instrument patch the installed patch index names."""
 import io
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -56,7 +57,9 @@ def screen():
     """The top-left 640 x 592 of the screen: with no window manager the
     game's window sits there."""
     xwd = subprocess.run(["xwd", "-root", "-silent"], check=True, capture_output=True).stdout
-    png = subprocess.run(["convert", "xwd:-", "png:-"], input=xwd, check=True, capture_output=True).stdout
+    # ImageMagick 7 names its tool magick; 6 has only convert.
+    tool = "magick" if shutil.which("magick") else "convert"
+    png = subprocess.run([tool, "xwd:-", "png:-"], input=xwd, check=True, capture_output=True).stdout
     return Image.open(io.BytesIO(png)).convert("RGB").crop((0, 0) + WINDOW)
 
 
