@@ -169,7 +169,15 @@ class DebianPackage(unittest.TestCase):
         for name in ("soak", "assets"):
             self.assertRegex(checked, r"Test +#\d+: %s \.+ +Passed" % name)
         self.assertNotIn("tests passed", unchecked)
-        self.assertNotIn("unit_tests", unchecked)
+
+    def test_the_build_links_only_the_game_and_the_tests_it_runs(self):
+        """No benchmark, no developer tool and, under nocheck, no test."""
+        def linked(log_path):
+            with open(log_path) as f:
+                outputs = re.findall(r"(?:^| )-o (\S+)", f.read(), re.MULTILINE)
+            return sorted({os.path.basename(o) for o in outputs if not o.endswith(".o")})
+        self.assertEqual(linked(BUILDS[0][1] + ".log"), ["earthguard", "soak", "unit_tests"])
+        self.assertEqual(linked(BUILDS[1][1] + ".log"), ["earthguard"])
 
     def test_lintian_pedantic_on_source_and_binaries_finds_nothing_not_overridden(self):
         changes = glob.glob(os.path.join(self.out, "earthguard_*.changes"))
