@@ -194,8 +194,9 @@ struct player {
     explicit player(unsigned seed) : rng(seed) {}
 
     // The engine's output is the same everywhere; a standard distribution's
-    // is not (each C++ library has its own algorithm), and the play it gave
-    // changed with the library the soak was built against.
+    // is not: its algorithm is each C++ library's own, and GCC 16's
+    // libstdc++ changed the one uniform_real_distribution uses
+    // (generate_canonical), so the same seed played other games there.
     double roll() { return rng() / 4294967296.0; }
 
     void newgame()
