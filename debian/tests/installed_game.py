@@ -100,7 +100,8 @@ def shot_match(capture, start, end):
     if part.size < n:
         return 0.0
     size = 1 << int(numpy.ceil(numpy.log2(part.size + n)))
-    dots = numpy.fft.irfft(numpy.fft.rfft(part, size) * numpy.conj(numpy.fft.rfft(shot, size)), size)[:part.size - n + 1]
+    spectrum = numpy.fft.rfft(part, size) * numpy.conj(numpy.fft.rfft(shot, size))
+    dots = numpy.fft.irfft(spectrum, size)[:part.size - n + 1]
     energy = numpy.concatenate(([0.0], numpy.cumsum(part ** 2)))
     norms = numpy.sqrt(numpy.maximum(energy[n:] - energy[:-n], 1e-12)) * numpy.linalg.norm(shot)
     return float(numpy.max(dots / norms))

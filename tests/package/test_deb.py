@@ -67,7 +67,8 @@ def build(out, umask, timezone, options):
     os.makedirs(out)
     result = subprocess.run(["sh", "-c", 'umask %04o && exec "$0" "$1"' % umask,
                              os.path.join(TOP, "tools", "build-deb.sh"), out],
-                            env=dict(os.environ, TZ=timezone, **options), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            env=dict(os.environ, TZ=timezone, **options), stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT,
                             text=True)
     with open(out + ".log", "w") as f:
         f.write(result.stdout)
