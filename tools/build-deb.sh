@@ -2,13 +2,17 @@
 # SPDX-FileCopyrightText: The Earthguard developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 #
-# Builds the Debian package of the game from the source package in debian/.
+# Builds the Debian source package and the game's packages from this tree.
 #   tools/build-deb.sh [OUT_DIR]   (default: build-deb/ in the source tree)
-# Installs the source package's Build-Depends if any is missing, copies the
-# source tree (the files git tracks or would track) to OUT_DIR/src and runs
-# dpkg-buildpackage there, which needs no network. Leaves the .deb, its
-# -dbgsym .deb, the .buildinfo and the .changes in OUT_DIR and prints the
-# path of the game's .deb last.
+# Installs the source package's Build-Depends if any is missing, packs the
+# tree (the files git tracks or would track) into the upstream tarball
+# earthguard_VERSION.orig.tar.xz with tools/source-tarball.sh, unpacks it in
+# OUT_DIR/src with the tree's debian/ and runs dpkg-buildpackage there,
+# which needs no network.
+# Leaves the orig tarball, the .dsc and .debian.tar.xz, the .deb, its
+# -dbgsym .deb, the .buildinfo and the .changes (source and binaries) in
+# OUT_DIR and prints the path of the game's .deb last. DEB_BUILD_OPTIONS
+# and DEB_BUILD_PROFILES pass through (nocheck: no tests in the build).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-"$top/build-deb"}
@@ -18,19 +22,21 @@ out=$(cd "$out" && pwd)
 "$top/tools/install-deps.sh" deb
 
 version=$(dpkg-parsechangelog -l "$top/debian/changelog" -S Version)
-src="$out/src/earthguard-$version"
+upstream=${version%-*}
 rm -rf "$out/src"
-mkdir -p "$src"
-if git -C "$top" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    # A file deleted but not yet committed is skipped, not an error.
-    (cd "$top" && git ls-files -z --cached --others --exclude-standard |
-        tar --null -T - --ignore-failed-read -cf - 2>/dev/null) |
-        tar --no-same-permissions -xf - -C "$src"
-else
-    (cd "$top" && tar --exclude="./build*" -cf - .) | tar --no-same-permissions -xf - -C "$src"
-fi
+mkdir -p "$out/src"
+orig="$out/src/earthguard_$upstream.orig.tar.xz"
+"$top/tools/source-tarball.sh" "$orig" "earthguard-$upstream"
+tar --no-same-permissions -xf "$orig" -C "$out/src"
+(cd "$top" && git ls-files -z --cached --others --exclude-standard debian |
+    tar --null -T - --ignore-failed-read -cf - 2>/dev/null) |
+    tar --no-same-permissions -xf - -C "$out/src/earthguard-$upstream"
+# The source package records the folders' modes: the same whatever the umask.
+chmod -R u=rwX,go=rX "$out/src/earthguard-$upstream"
 
-(cd "$src" && dpkg-buildpackage -us -uc -b)
-rm -f "$out"/earthguard*_*.deb "$out"/earthguard_*.buildinfo "$out"/earthguard_*.changes
-mv "$out"/src/earthguard*_*.deb "$out"/src/earthguard_*.buildinfo "$out"/src/earthguard_*.changes "$out"/
+(cd "$out/src/earthguard-$upstream" && dpkg-buildpackage -us -uc)
+rm -f "$out"/earthguard*_*.deb "$out"/earthguard_*.buildinfo "$out"/earthguard_*.changes \
+      "$out"/earthguard_*.dsc "$out"/earthguard_*.debian.tar.xz "$out"/earthguard_*.orig.tar.xz
+mv "$out"/src/earthguard*_*.deb "$out"/src/earthguard_*.buildinfo "$out"/src/earthguard_*.changes \
+   "$out"/src/earthguard_*.dsc "$out"/src/earthguard_*.debian.tar.xz "$orig" "$out"/
 ls "$out"/earthguard_"$version"_*.deb

@@ -23,7 +23,7 @@ test="libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick sox alsa-u
       desktop-file-utils appstream file valgrind man-db
       appstream-compose python3-yaml git
       x11-utils pulseaudio pulseaudio-utils libasound2-plugins stress-ng
-      lintian devscripts blhc piuparts debootstrap diffoscope-minimal reuse"
+      lintian devscripts blhc piuparts debootstrap diffoscope-minimal reuse autopkgtest"
 
 case "${1:-play}" in
     play) wanted=$play ;;

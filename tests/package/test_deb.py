@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The Debian package, as Debian's own tools judge it: built twice with
 dpkg-buildpackage (tools/build-deb.sh) from two copies of the source in
-different folders, under different umasks, time zones and times, and the
-.debs compared byte for byte; lintian pedantic and hardening-check on it;
+different folders, under different umasks, time zones and times, the second
+with nocheck, and the source and binary packages compared byte for byte;
+lintian pedantic on the source and binaries, hardening-check; the
+autopkgtest of debian/tests on the built package;
 installed with apt, checked with the validators, started through the
 desktop entry's command from /, purged without a trace; piuparts on
 Debian 12.
@@ -32,9 +34,11 @@ APT_ENV = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
 
 # The two builds: each in its own folder, at its own depth, with the umask
 # a shared-group account has, and on the other side of the date line.
+# The second leaves the tests out (nocheck), which must change nothing.
 BUILDS = (
-    ("first", os.path.join(DEB_BUILD, "first"), 0o022, "UTC"),
-    ("second", os.path.join(DEB_BUILD, "elsewhere", "second"), 0o002, "Pacific/Kiritimati"),
+    ("first", os.path.join(DEB_BUILD, "first"), 0o022, "UTC", {}),
+    ("second", os.path.join(DEB_BUILD, "elsewhere", "second"), 0o002, "Pacific/Kiritimati",
+     {"DEB_BUILD_OPTIONS": "nocheck", "DEB_BUILD_PROFILES": "nocheck"}),
 )
 
 
@@ -57,19 +61,21 @@ def os_release():
         return dict(re.findall(r'^(\w+)="?([^"\n]*)"?$', f.read(), re.MULTILINE))
 
 
-def build(out, umask, timezone):
+def build(out, umask, timezone, options):
     """tools/build-deb.sh into `out`; the names of the files it leaves there."""
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     result = subprocess.run(["sh", "-c", 'umask %04o && exec "$0" "$1"' % umask,
                              os.path.join(TOP, "tools", "build-deb.sh"), out],
-                            env=dict(os.environ, TZ=timezone), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            env=dict(os.environ, TZ=timezone, **options), stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT,
                             text=True)
     with open(out + ".log", "w") as f:
         f.write(result.stdout)
     if result.returncode != 0:
         raise AssertionError("tools/build-deb.sh failed (%s.log):\n%s" % (out, result.stdout[-4000:]))
-    return sorted(os.path.basename(p) for p in glob.glob(os.path.join(out, "earthguard*_*.deb")))
+    return sorted(os.path.basename(p) for pattern in ("earthguard*_*.deb", "earthguard_*.dsc", "earthguard_*.tar.xz")
+                  for p in glob.glob(os.path.join(out, pattern)))
 
 
 def sha256(path):
@@ -108,9 +114,9 @@ class DebianPackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.debs = {}
-        for name, out, umask, timezone in BUILDS:
+        for name, out, umask, timezone, options in BUILDS:
             started = time.monotonic()
-            cls.debs[name] = build(out, umask, timezone)
+            cls.debs[name] = build(out, umask, timezone, options)
             print("%s build (umask %04o, TZ=%s) in %s: %.0f s" % (name, umask, timezone, out,
                                                                   time.monotonic() - started), flush=True)
         cls.out = BUILDS[0][1]
@@ -133,30 +139,59 @@ class DebianPackage(unittest.TestCase):
     def built_xpm(self):
         """The window icon the package build compiled into the game."""
         gnu_type = run("dpkg-architecture", "-q", "DEB_HOST_GNU_TYPE").stdout.strip()
-        return os.path.join(self.out, "src", "earthguard-" + self.version(), "obj-" + gnu_type, "icons",
+        upstream = self.version().rsplit("-", 1)[0]
+        return os.path.join(self.out, "src", "earthguard-" + upstream, "obj-" + gnu_type, "icons",
                             "earthguard.xpm")
 
-    def test_two_builds_give_byte_identical_debs(self):
-        first, second = (self.debs[name] for name, _, _, _ in BUILDS)
-        self.assertEqual(first, ["earthguard-dbgsym_%s_%s.deb" % (self.version(), self.arch()),
-                                 os.path.basename(self.deb)])
+    def test_two_builds_with_and_without_tests_give_byte_identical_packages(self):
+        first, second = (self.debs[name] for name, _, _, _, _ in BUILDS)
+        upstream = self.version().rsplit("-", 1)[0]
+        self.assertEqual(first, sorted(["earthguard-dbgsym_%s_%s.deb" % (self.version(), self.arch()),
+                                        os.path.basename(self.deb), "earthguard_%s.dsc" % self.version(),
+                                        "earthguard_%s.debian.tar.xz" % self.version(),
+                                        "earthguard_%s.orig.tar.xz" % upstream]))
         self.assertEqual(first, second)
         for deb in first:
-            paths = [os.path.join(out, deb) for _, out, _, _ in BUILDS]
+            paths = [os.path.join(out, deb) for _, out, _, _, _ in BUILDS]
             if sha256(paths[0]) != sha256(paths[1]):
                 report = os.path.join(DEB_BUILD, deb + ".diffoscope.txt")
                 run("diffoscope", "--text", report, *paths)
                 with open(report) as f:
                     self.fail("%s differs between the builds (%s):\n%s" % (deb, report, f.read()[:6000]))
 
-    def test_lintian_pedantic_finds_no_error_and_no_warning(self):
+    def test_the_tests_ran_in_the_first_build_and_not_in_the_nocheck_build(self):
+        with open(BUILDS[0][1] + ".log") as f:
+            checked = f.read()
+        with open(BUILDS[1][1] + ".log") as f:
+            unchecked = f.read()
+        counted = re.search(r"100% tests passed, 0 tests failed out of (\d+)", checked)
+        self.assertIsNotNone(counted, "no passing test run in the first build's log")
+        self.assertGreater(int(counted.group(1)), 100, "the unit tests did not run")
+        for name in ("soak", "assets"):
+            self.assertRegex(checked, r"Test +#\d+: %s \.+ +Passed" % name)
+        self.assertNotIn("tests passed", unchecked)
+
+    def test_the_build_links_only_the_game_and_the_tests_it_runs(self):
+        """No benchmark, no developer tool and, under nocheck, no test."""
+        def linked(log_path):
+            with open(log_path) as f:
+                outputs = re.findall(r"(?:^| )-o (\S+)", f.read(), re.MULTILINE)
+            return sorted({os.path.basename(o) for o in outputs if not o.endswith(".o")})
+        self.assertEqual(linked(BUILDS[0][1] + ".log"), ["earthguard", "soak", "unit_tests"])
+        self.assertEqual(linked(BUILDS[1][1] + ".log"), ["earthguard"])
+
+    def test_lintian_pedantic_on_source_and_binaries_finds_nothing_not_overridden(self):
         changes = glob.glob(os.path.join(self.out, "earthguard_*.changes"))
         self.assertEqual(len(changes), 1, changes)
-        result = run("lintian", "-EvIL", "+pedantic", changes[0])
-        tags = re.findall(r"^([EWIPX]): (\S+?): (\S+)(.*)$", result.stdout, re.MULTILINE)
+        with open(changes[0]) as f:
+            self.assertIn(".dsc", f.read(), "the .changes has no source package")
+        result = run("lintian", "-EvIL", "+pedantic", "--display-experimental", changes[0])
+        tags = re.findall(r"^([EWIPX]): (\S+?)(?: source)?: (\S+)(.*)$", result.stdout, re.MULTILINE)
         for tag in tags:
             print("lintian %s: %s: %s%s" % tag)
-        self.assertEqual([t for t in tags if t[0] in "EW"], [], result.stdout + result.stderr)
+        # Experimental (X) tags are shown for the log; every other one is
+        # either overridden with its reason or a fault.
+        self.assertEqual([t for t in tags if t[0] in "EWIP"], [], result.stdout + result.stderr)
         # 0 without an error tag, 1 with one; 2 when lintian itself failed.
         self.assertIn(result.returncode, (0, 1), result.stdout + result.stderr)
 
@@ -213,6 +248,18 @@ class DebianPackage(unittest.TestCase):
         self.assertTrue(runtimes, "no installed package ships liballeg.so.4.4")
         self.assertTrue(runtimes & depends, "%s does not name the Allegro runtime %s" % (fields["Depends"], runtimes))
         self.assertIn("freepats", depends, fields["Depends"])
+
+    def test_autopkgtest_passes_on_the_built_package(self):
+        dsc = os.path.join(self.out, "earthguard_%s.dsc" % self.version())
+        output = os.path.join(DEB_BUILD, "autopkgtest")
+        shutil.rmtree(output, ignore_errors=True)
+        self.addCleanup(lambda: installed() and self.purge())
+        started = time.monotonic()
+        result = run("autopkgtest", "--output-dir=" + output, self.deb, dsc, "--", "null", env=APT_ENV)
+        print("autopkgtest: %.0f s" % (time.monotonic() - started), flush=True)
+        self.assertEqual(result.returncode, 0, (result.stdout + result.stderr)[-6000:])
+        with open(os.path.join(output, "summary")) as f:
+            self.assertRegex(f.read(), r"^installed-game +PASS", "summary")
 
     def purge(self):
         result = run("apt-get", "purge", "-y", "earthguard", env=APT_ENV)

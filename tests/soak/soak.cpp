@@ -193,7 +193,11 @@ struct player {
 
     explicit player(unsigned seed) : rng(seed) {}
 
-    double roll() { return std::uniform_real_distribution<double>(0, 1)(rng); }
+    // The engine's output is the same everywhere; a standard distribution's
+    // is not: its algorithm is each C++ library's own, and GCC 16's
+    // libstdc++ changed the one uniform_real_distribution uses
+    // (generate_canonical), so the same seed played other games there.
+    double roll() { return rng() / 4294967296.0; }
 
     void newgame()
     {
