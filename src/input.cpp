@@ -9,6 +9,7 @@
 #include "assets.h"
 #include "frame.h"
 #include "game.h"
+#include "pause.h"
 #include "platform.h"
 #include "world.h"
 
@@ -117,7 +118,7 @@ void readinput()
     if (key[KEY_F2]) {
         soundon = !soundon;
     }
-    if (key[KEY_ENTER] && show) {
+    if (key[KEY_ENTER] && show && !enterforfullscreen()) {
         leavetitle();
     }
     if (key[KEY_SPACE]) {
