@@ -45,6 +45,16 @@ bool pressed(presskey &k)
     return fresh;
 }
 
+// The library reports Pause as a switch: each press flips key[KEY_PAUSE]
+// and a release is never seen. A press is any flip.
+bool flipped(presskey &k)
+{
+    bool down = key[k.code] != 0;
+    bool flip = down != k.wasdown;
+    k.wasdown = down;
+    return flip;
+}
+
 bool altdown() { return key[KEY_ALT] || key[KEY_ALTGR]; }
 
 // F11, or Enter pressed while Alt is down; that Enter stays the chord's
@@ -94,7 +104,7 @@ bool enterforfullscreen() { return enterblocked; }
 void readholdkeys()
 {
     bool toggle = pressed(pausekey);
-    toggle = pressed(breakkey) || toggle;
+    toggle = flipped(breakkey) || toggle;
     if (toggle) {
         togglepause();
     }
