@@ -59,6 +59,14 @@ if(WIN32)
   target_sources(earthguard PRIVATE ${CMAKE_SOURCE_DIR}/packaging/earthguard.rc)
   target_include_directories(earthguard PRIVATE ${EARTHGUARD_ICON_DIR})
   set_property(SOURCE ${CMAKE_SOURCE_DIR}/packaging/earthguard.rc APPEND PROPERTY OBJECT_DEPENDS ${EARTHGUARD_ICON_DIR}/earthguard.ico)
+  # The manifest beside it, and the version of the version resource.
+  target_include_directories(earthguard PRIVATE ${CMAKE_SOURCE_DIR}/packaging)
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/packaging/earthguard.rc APPEND PROPERTY OBJECT_DEPENDS
+               ${CMAKE_SOURCE_DIR}/packaging/earthguard.manifest)
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/packaging/earthguard.rc APPEND PROPERTY COMPILE_DEFINITIONS
+               EARTHGUARD_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} EARTHGUARD_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+               EARTHGUARD_VERSION_PATCH=${PROJECT_VERSION_PATCH}
+               "EARTHGUARD_VERSION_STRING=\"${PROJECT_VERSION}\"")
   add_dependencies(earthguard earthguard_icons)
   return()
 endif()

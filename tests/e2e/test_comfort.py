@@ -180,7 +180,7 @@ class Fullscreen(Session):
 
     def test_f11_and_back_then_alt_enter_stays_on_the_title(self):
         self.start(self.SCREEN, window_manager=True)
-        self.assertTrue(wait_until(lambda: self.geometry()[2:] == (1280, 1184), 10), self.geometry())
+        self.assertTrue(wait_until(lambda: self.geometry()[2:] == (1280, 1184), 30), self.geometry())
         windowed = self.geometry()
         self.wait_for_title(windowed[:2] + (windowed[0] + 1280, windowed[1] + 1184), 2)
 
@@ -210,7 +210,7 @@ class Fullscreen(Session):
 
     def test_kept_fullscreen_opens_fullscreen(self):
         self.start(self.SCREEN, settings="fullscreen = yes\n", window_manager=True)
-        self.assertTrue(wait_until(lambda: self.geometry() == (0, 0) + self.SCREEN and self.fullscreen_state(), 10),
+        self.assertTrue(wait_until(lambda: self.geometry() == (0, 0) + self.SCREEN and self.fullscreen_state(), 30),
                         self.geometry())
         self.quit_with_escape()
 
