@@ -63,10 +63,8 @@ if(WIN32)
   target_include_directories(earthguard PRIVATE ${CMAKE_SOURCE_DIR}/packaging)
   set_property(SOURCE ${CMAKE_SOURCE_DIR}/packaging/earthguard.rc APPEND PROPERTY OBJECT_DEPENDS
                ${CMAKE_SOURCE_DIR}/packaging/earthguard.manifest)
-  set_property(SOURCE ${CMAKE_SOURCE_DIR}/packaging/earthguard.rc APPEND PROPERTY COMPILE_DEFINITIONS
-               EARTHGUARD_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} EARTHGUARD_VERSION_MINOR=${PROJECT_VERSION_MINOR}
-               EARTHGUARD_VERSION_PATCH=${PROJECT_VERSION_PATCH}
-               "EARTHGUARD_VERSION_STRING=\"${PROJECT_VERSION}\"")
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/version.h.in ${CMAKE_BINARY_DIR}/packaging/earthguard_version.h @ONLY)
+  target_include_directories(earthguard PRIVATE ${CMAKE_BINARY_DIR}/packaging)
   add_dependencies(earthguard earthguard_icons)
   return()
 endif()

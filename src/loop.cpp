@@ -11,13 +11,10 @@
 #include "platform.h"
 #include "world.h"
 
-// The picture is scaled to the window before the wait, so the present
-// itself is one copy.
 void showbuffer()
 {
-    BITMAP *shown = pictureforscreen(buffer);
     waitretrace();
-    putonscreen(shown);
+    putonscreen(buffer);
 }
 
 void frame()

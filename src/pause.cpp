@@ -77,12 +77,12 @@ void showheld()
 {
     BITMAP *held = create_bitmap(buffer->w, buffer->h);
     if (held == NULL) {
-        presentpicture(buffer);
+        putonscreen(buffer);
         return;
     }
     blit(buffer, held, 0, 0, 0, 0, buffer->w, buffer->h);
     drawpausebanner(held);
-    presentpicture(held);
+    putonscreen(held);
     destroy_bitmap(held);
 }
 

@@ -58,6 +58,11 @@ void markfullscreen(bool on);
 void keepwindowplace();
 void restorewindowplace();
 
+// Writes the 32-bit picture scaled by k straight into the screen at (x, y)
+// and shows it, where the platform's screen is plain memory (X11); false,
+// having done nothing, where it is not.
+bool presentscaled(BITMAP *picture, int k, int x, int y);
+
 // The folder of the player's settings file, or "" when there is no home.
 std::string settingsfolder();
 

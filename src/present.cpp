@@ -107,39 +107,44 @@ int windowscale(int setting, int roomw, int roomh)
 
 void scalepicture(BITMAP *from, BITMAP *to, int k)
 {
-    if (bitmap_color_depth(from) != DIRECT_DEPTH || is_video_bitmap(to) || is_screen_bitmap(to)) {
+    if (bitmap_color_depth(from) != DIRECT_DEPTH || bitmap_color_depth(to) != DIRECT_DEPTH || is_video_bitmap(to) ||
+        is_screen_bitmap(to)) {
         stretch_blit(from, to, 0, 0, from->w, from->h, 0, 0, from->w * k, from->h * k);
         return;
     }
+    scalelines(from, to, k, 0, 0);
+}
+
+void scalelines(BITMAP *from, BITMAP *to, int k, int x, int y)
+{
     const size_t rowbytes = sizeof(uint32_t) * from->w * k;
-    for (int y = 0; y < from->h; y++) {
-        uint32_t *first = reinterpret_cast<uint32_t *>(to->line[y * k]);
-        widenrow(reinterpret_cast<const uint32_t *>(from->line[y]), first, from->w, k);
+    for (int row = 0; row < from->h; row++) {
+        uint32_t *first = reinterpret_cast<uint32_t *>(to->line[y + row * k]) + x;
+        widenrow(reinterpret_cast<const uint32_t *>(from->line[row]), first, from->w, k);
         for (int r = 1; r < k; r++) {
-            std::memcpy(to->line[y * k + r], first, rowbytes);
+            std::memcpy(reinterpret_cast<uint32_t *>(to->line[y + row * k + r]) + x, first, rowbytes);
         }
     }
 }
 
-BITMAP *pictureforscreen(BITMAP *picture)
+void putonscreen(BITMAP *picture)
 {
     const int k = fittingscale(screen->w, screen->h);
-    if (k == 1) {
-        return picture;
+    const int x = (screen->w - WINDOW_W * k) / 2;
+    const int y = (screen->h - WINDOW_H * k) / 2;
+    if (k > 1 && bitmap_color_depth(picture) == DIRECT_DEPTH && bitmap_color_depth(screen) == DIRECT_DEPTH &&
+        presentscaled(picture, k, x, y)) {
+        return;
     }
-    BITMAP *shown = scaledbitmap(WINDOW_W * k, WINDOW_H * k, bitmap_color_depth(picture));
-    scalepicture(picture, shown, k);
-    return shown;
-}
-
-void putonscreen(BITMAP *shown)
-{
+    BITMAP *shown = picture;
+    if (k > 1) {
+        shown = scaledbitmap(WINDOW_W * k, WINDOW_H * k, bitmap_color_depth(picture));
+        scalepicture(picture, shown, k);
+    }
     acquire_screen();
-    blit(shown, screen, 0, 0, (screen->w - shown->w) / 2, (screen->h - shown->h) / 2, shown->w, shown->h);
+    blit(shown, screen, 0, 0, x, y, shown->w, shown->h);
     release_screen();
 }
-
-void presentpicture(BITMAP *picture) { putonscreen(pictureforscreen(picture)); }
 
 bool openwindow()
 {

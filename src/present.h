@@ -33,15 +33,14 @@ int windowscale(int setting, int roomw, int roomh);
 // Copies from into to with each pixel a k x k block (to is k times as large).
 void scalepicture(BITMAP *from, BITMAP *to, int k);
 
-// A 640 x 592 picture at the largest whole scale that fits the screen: the
-// picture itself at 1, else a bitmap that the next call reuses.
-BITMAP *pictureforscreen(BITMAP *picture);
+// The 32-bit rows of from written into to's rows at (x, y), each pixel a
+// k x k block; to must be 32-bit with plain rows in memory.
+void scalelines(BITMAP *from, BITMAP *to, int k, int x, int y);
 
-// That scaled picture onto the screen, centred.
-void putonscreen(BITMAP *shown);
-
-// Both at once.
-void presentpicture(BITMAP *picture);
+// A 640 x 592 picture on the screen at the largest whole scale that fits
+// it, centred: straight into the screen where the platform allows, else
+// through a scaled bitmap that the next call reuses.
+void putonscreen(BITMAP *picture);
 
 // Opens the window as the settings say: windowed at its scale, or
 // fullscreen at the desktop's size. False when the library cannot.

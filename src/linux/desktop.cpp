@@ -11,6 +11,10 @@
 
 #include "platform.h"
 
+// The X11 driver's own update of a part of the window from the screen's
+// memory; the library exports it without declaring it.
+extern "C" void _xwin_update_screen(int x, int y, int w, int h);
+
 namespace {
 
 // _NET_WM_STATE's actions and the source of the request (a normal program).
@@ -105,6 +109,20 @@ void restorewindowplace()
     XMoveWindow(_xwin.display, _xwin.wm_window, keptx, kepty);
     XFlush(_xwin.display);
     release_screen();
+}
+
+bool presentscaled(BITMAP *picture, int k, int x, int y)
+{
+    // The windowed X11 screen keeps its rows in memory and shows what a
+    // drawing changed through that update; one update for the whole picture.
+    if (gfx_driver == NULL || gfx_driver->id != GFX_XWINDOWS) {
+        return false;
+    }
+    acquire_screen();
+    scalelines(picture, screen, k, x, y);
+    _xwin_update_screen(x, y, picture->w * k, picture->h * k);
+    release_screen();
+    return true;
 }
 
 std::string settingsfolder()

@@ -76,6 +76,10 @@ void restorewindowplace()
     SetWindowPos(window, NULL, keptplace.left, keptplace.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
+// The library's Windows screens keep their pixels in the driver's surfaces:
+// the picture goes through a scaled bitmap and a blit.
+bool presentscaled(BITMAP *, int, int, int) { return false; }
+
 std::string settingsfolder()
 {
     const char *appdata = getenv("APPDATA");
