@@ -15,7 +15,7 @@ import unittest
 
 import numpy
 
-from harness import (Display, Game, PulseRecording, PulseServer, differing_pixels, game_window, pcx_image,
+from harness import (Display, Game, OtherWindow, PulseRecording, PulseServer, differing_pixels, game_window, pcx_image,
                      silent_alsa_env, wait_until, window_property)
 
 PICTURE = (640, 592)
@@ -278,6 +278,19 @@ class Pause(Session):
                 self.assertTrue(wait_until(lambda: self.banner_shown(self.display.screenshot()), 5))
                 self.quit_with_escape()
                 self.doCleanups()
+
+    def test_the_banner_shows_while_the_window_is_away(self):
+        self.start()
+        self.leave_title()
+        other = OtherWindow(self.display)
+        self.addCleanup(other.close)
+        other.focus()
+        self.assertTrue(wait_until(lambda: self.banner_shown(self.display.screenshot()), 5),
+                        "no banner while away")
+        self.display.xdotool("windowfocus", str(self.window))
+        self.assertTrue(wait_until(lambda: not self.banner_shown(self.display.screenshot()), 5),
+                        "the banner stayed with the focus back")
+        self.quit_with_escape()
 
     def test_p_on_the_title_does_nothing(self):
         self.start()
