@@ -162,6 +162,8 @@ class WindowScale(Session):
                 if settings == "scale = huge\n":
                     self.assertIn("scale", self.game.text())
                 self.quit_with_escape()
+                # Nothing changed, so nothing was written.
+                self.assertEqual(read_settings(self.display), settings or "")
                 self.doCleanups()
 
 
