@@ -50,6 +50,11 @@ void waitamoment();
 // area of the monitor the window opens on.
 void desktoproom(int &w, int &h);
 
+// Readies the window for a mode of the whole screen's size, or for the
+// window again, before the mode is set; false where the platform offers no
+// fullscreen (the window then stays as it is).
+bool framefullscreen(bool on);
+
 // Tells the desktop that the window now covers the screen, or no longer
 // does (EWMH's fullscreen state on X11); the window's size is already set.
 void markfullscreen(bool on);

@@ -86,7 +86,11 @@ bool openfullscreen()
 {
     int w = 0;
     int h = 0;
-    if (get_desktop_resolution(&w, &h) != 0 || !setmode(w, h)) {
+    if (get_desktop_resolution(&w, &h) != 0 || !framefullscreen(true)) {
+        return false;
+    }
+    if (!setmode(w, h)) {
+        framefullscreen(false);
         return false;
     }
     markfullscreen(true);
@@ -160,11 +164,17 @@ void togglefullscreen()
     if (gamesettings.fullscreen) {
         keepwindowplace();
         if (!openfullscreen()) {
+            // The window as it was, and nothing kept.
             gamesettings.fullscreen = false;
-            openwindowed();
+            if (screen == NULL && !openwindowed()) {
+                allegro_message("earthguard: the window could not be opened again: %s\n", allegro_error);
+                exit(WINDOW_LOST);
+            }
+            return;
         }
     } else {
         markfullscreen(false);
+        framefullscreen(false);
         if (!openwindowed()) {
             allegro_message("earthguard: the window could not be opened again: %s\n", allegro_error);
             exit(WINDOW_LOST);

@@ -60,6 +60,9 @@ void desktoproom(int &w, int &h)
     }
 }
 
+// The window manager takes the frame away itself.
+bool framefullscreen(bool) { return true; }
+
 void markfullscreen(bool on)
 {
     if (!haswindow()) {

@@ -2,8 +2,8 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The Windows desktop: the work area of the window's monitor, a borderless
-// window over the whole monitor for fullscreen, and %APPDATA%\Earthguard.
+// The Windows desktop: the work area of the window's monitor, the window's
+// place, and %APPDATA%\Earthguard.
 #include <allegro.h>
 #include <cstdlib>
 #include <string>
@@ -15,7 +15,6 @@ namespace {
 
 bool placekept = false;
 RECT keptplace = {0, 0, 0, 0};
-LONG keptstyle = 0;
 
 MONITORINFO windowmonitor()
 {
@@ -39,23 +38,12 @@ void desktoproom(int &w, int &h)
     h = work.bottom - work.top;
 }
 
-void markfullscreen(bool on)
-{
-    HWND window = win_get_window();
-    if (window == NULL) {
-        return;
-    }
-    if (on) {
-        // No frame, over the whole monitor, the taskbar included.
-        RECT all = windowmonitor().rcMonitor;
-        SetWindowLong(window, GWL_STYLE, (keptstyle & ~WS_OVERLAPPEDWINDOW) | WS_POPUP | WS_VISIBLE);
-        SetWindowPos(window, HWND_TOP, all.left, all.top, all.right - all.left, all.bottom - all.top,
-                     SWP_FRAMECHANGED | SWP_SHOWWINDOW);
-    } else if (placekept) {
-        SetWindowLong(window, GWL_STYLE, keptstyle);
-        SetWindowPos(window, NULL, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
-    }
-}
+// Not offered yet: under wine the library's windowed driver drew nothing
+// into its window once that covered the monitor without a frame. F11 and
+// Alt+Enter leave the window as it is on Windows.
+bool framefullscreen(bool) { return false; }
+
+void markfullscreen(bool) {}
 
 void keepwindowplace()
 {
@@ -63,7 +51,6 @@ void keepwindowplace()
     if (window == NULL) {
         return;
     }
-    keptstyle = GetWindowLong(window, GWL_STYLE);
     placekept = GetWindowRect(window, &keptplace) != 0;
 }
 
