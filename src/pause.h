@@ -11,7 +11,7 @@
 
 // Where the "Paused" banner sits on the picture.
 constexpr int PAUSE_BOX_X = 200;
-constexpr int PAUSE_BOX_Y = 250;
+constexpr int PAUSE_BOX_Y = 190;  // in the sky, clear of the turret
 constexpr int PAUSE_BOX_W = 240;
 constexpr int PAUSE_BOX_H = 76;
 

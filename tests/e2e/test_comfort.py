@@ -21,7 +21,7 @@ from harness import (Display, Game, OtherWindow, PulseRecording, PulseServer, di
 PICTURE = (640, 592)
 BANNER_PAUSE = 2.0
 # The "Paused" banner: its box and its colours (src/pause.h, src/pause.cpp).
-PAUSE_BOX = (200, 250, 440, 326)
+PAUSE_BOX = (200, 190, 440, 266)
 PAUSE_BORDER = (120, 200, 255)
 PAUSE_FILL = (10, 16, 40)
 WHITE = (255, 255, 255)
