@@ -13,6 +13,11 @@
 // LENGTH seconds starting START seconds after the window opened it prints
 // the frames per second, the frame intervals and the CPU of all threads.
 // It ends after the last window.
+//
+// BARELOOP_SCALE=k opens a window k times as large and copies a buffer of
+// that size; with BARELOOP_STRETCH=1 it fills that window with the
+// library's stretch_blit of a 640 x 592 buffer instead, the plain way to
+// scale that the game's own scaler is measured against.
 #include <allegro.h>
 
 #include <algorithm>
@@ -87,9 +92,12 @@ int main(int argc, char **argv)
         windows.push_back({start, length});
         end = std::max(end, start + length);
     }
+    const char *scaletext = std::getenv("BARELOOP_SCALE");
+    const int k = scaletext ? std::max(1, std::atoi(scaletext)) : 1;
+    const bool stretch = std::getenv("BARELOOP_STRETCH") && std::strcmp(std::getenv("BARELOOP_STRETCH"), "1") == 0;
     allegro_init();
     set_color_depth(desktop_color_depth() ? desktop_color_depth() : 32);
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 592, 0, 0) != 0) {
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640 * k, 592 * k, 0, 0) != 0) {
         std::fprintf(stderr, "bareloop: %s\n", allegro_error);
         return 1;
     }
@@ -98,7 +106,7 @@ int main(int argc, char **argv)
         LOCK_FUNCTION(tick);
         install_int_ex(tick, BPS_TO_TIMER(RETRACE_HZ));
     }
-    BITMAP *buffer = create_bitmap(640, 592);
+    BITMAP *buffer = stretch ? create_bitmap(640, 592) : create_bitmap(640 * k, 592 * k);
     clear_to_color(buffer, makecol(0, 0, 64));
     std::vector<sample> samples;
     samples.reserve(1 << 16);
@@ -110,7 +118,11 @@ int main(int argc, char **argv)
             waitnextretrace();
         }
         acquire_screen();
-        blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+        if (stretch) {
+            stretch_blit(buffer, screen, 0, 0, buffer->w, buffer->h, 0, 0, SCREEN_W, SCREEN_H);
+        } else {
+            blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+        }
         release_screen();
         samples.push_back({seconds(CLOCK_MONOTONIC) - opened, seconds(CLOCK_PROCESS_CPUTIME_ID)});
     }

@@ -59,6 +59,12 @@ if(WIN32)
   target_sources(earthguard PRIVATE ${CMAKE_SOURCE_DIR}/packaging/earthguard.rc)
   target_include_directories(earthguard PRIVATE ${EARTHGUARD_ICON_DIR})
   set_property(SOURCE ${CMAKE_SOURCE_DIR}/packaging/earthguard.rc APPEND PROPERTY OBJECT_DEPENDS ${EARTHGUARD_ICON_DIR}/earthguard.ico)
+  # The manifest beside it, and the version of the version resource.
+  target_include_directories(earthguard PRIVATE ${CMAKE_SOURCE_DIR}/packaging)
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/packaging/earthguard.rc APPEND PROPERTY OBJECT_DEPENDS
+               ${CMAKE_SOURCE_DIR}/packaging/earthguard.manifest)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/version.h.in ${CMAKE_BINARY_DIR}/packaging/earthguard_version.h @ONLY)
+  target_include_directories(earthguard PRIVATE ${CMAKE_BINARY_DIR}/packaging)
   add_dependencies(earthguard earthguard_icons)
   return()
 endif()

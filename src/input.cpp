@@ -11,6 +11,7 @@
 #include "frame.h"
 #include "game.h"
 #include "pad.h"
+#include "pause.h"
 #include "platform.h"
 #include "world.h"
 
@@ -121,7 +122,7 @@ void readinput()
     if (key[KEY_F2]) {
         soundon = !soundon;
     }
-    if ((key[KEY_ENTER] || pad.start) && show) {
+    if ((key[KEY_ENTER] || pad.start) && show && !enterforfullscreen()) {
         leavetitle();
     }
     if (key[KEY_SPACE] || pad.fire) {

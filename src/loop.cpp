@@ -7,36 +7,22 @@
 
 #include "assets.h"
 #include "frame.h"
+#include "pause.h"
 #include "platform.h"
 #include "world.h"
 
 void showbuffer()
 {
     waitretrace();
-    acquire_screen();
-    blit(buffer, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
-    release_screen();
+    putonscreen(buffer);
 }
-
-namespace {
-
-// In play, while the window has lost the focus, the world and its music
-// wait; the frame then goes on as it would have.
-void holdwhileaway()
-{
-    if (show || !windowaway()) {
-        return;
-    }
-    midi_pause();
-    waitwhileaway();
-    midi_resume();
-}
-
-} // namespace
 
 void frame()
 {
-    holdwhileaway();
+    // In play, while paused or while the window has lost the focus, the
+    // world and its music wait; the frame then goes on as it would have.
+    readholdkeys();
+    holdplay();
     scare_mouse();
     readinput();
     checkgame();

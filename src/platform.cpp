@@ -76,9 +76,4 @@ bool closerequested() { return closing; }
 
 bool windowaway() { return away; }
 
-void waitwhileaway()
-{
-    while (away && !closing) {
-        rest(WAKE_MS);
-    }
-}
+void waitamoment() { rest(WAKE_MS); }

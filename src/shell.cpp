@@ -10,6 +10,8 @@
 #include "assets.h"
 #include "pad.h"
 #include "platform.h"
+#include "present.h"
+#include "settings.h"
 #include "world.h"
 
 #ifdef ALLEGRO_WITH_XWINDOWS
@@ -57,11 +59,11 @@ void init()
         depth = FALLBACK_DEPTH;
     }
     set_color_depth(depth);
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, WINDOW_W, WINDOW_H, 0, 0) != 0) {
+    readgamesettings();
+    if (!openwindow()) {
         allegro_message("%s\n", allegro_error);
         exit(START_FAILED);
     }
-    watchwindow();
     install_timer();
     install_keyboard();
     install_mouse();

@@ -43,12 +43,15 @@ def _abstract_sockets():
 
 class Display:
     """A private X server at 24 bits, with no window manager, so the game's
-    window opens at (0, 0)."""
+    window opens at (0, 0). The game gets a settings folder of its own, so
+    the player's settings never reach a test."""
 
-    def __init__(self):
+    def __init__(self, size=(1024, 768)):
+        self.size = size
+        self.config = tempfile.TemporaryDirectory(prefix="earthguard-config-")
         for _ in range(20):
             number = self._free_number()
-            self.server, ready = self._start(number)
+            self.server, ready = self._start(number, size)
             self.name = ":%d" % number
             if ready and wait_until(self._answers, timeout=10, interval=0.1):
                 return
@@ -77,14 +80,14 @@ class Display:
                 return number
 
     @staticmethod
-    def _start(number):
+    def _start(number, size):
         """Starts Xvfb on that number; ready once it writes the number back.
         -noreset: by default the server resets when its last client leaves
         (the readiness probe, an xdotool call), and a client that connects
         during the reset is turned away."""
         read_fd, write_fd = os.pipe()
         server = subprocess.Popen(
-            ["Xvfb", ":%d" % number, "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
+            ["Xvfb", ":%d" % number, "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % size,
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
@@ -95,16 +98,18 @@ class Display:
     def env(self, **extra):
         env = dict(os.environ)
         env["DISPLAY"] = self.name
+        env["XDG_CONFIG_HOME"] = self.config.name
         env.update(extra)
         return env
 
-    def screenshot(self):
-        """The top-left 640 x 592 of the screen, where the window sits."""
+    def screenshot(self, box=(0, 0) + WINDOW):
+        """The top-left 640 x 592 of the screen, where the window sits, or
+        another (left, top, right, bottom) box of it."""
         xwd = subprocess.run(["xwd", "-root", "-silent", "-display", self.name],
                              check=True, capture_output=True).stdout
         png = subprocess.run(["convert", "xwd:-", "png:-"], input=xwd,
                              check=True, capture_output=True).stdout
-        return Image.open(io.BytesIO(png)).convert("RGB").crop((0, 0) + WINDOW)
+        return Image.open(io.BytesIO(png)).convert("RGB").crop(box)
 
     def xdotool(self, *args):
         subprocess.run(["xdotool"] + list(args), env=self.env(), check=True,
@@ -122,6 +127,7 @@ class Display:
             self.server.wait(5)
         except subprocess.TimeoutExpired:
             self.server.kill()
+        self.config.cleanup()
 
     def __enter__(self):
         return self

@@ -298,7 +298,8 @@ def check_installed_files(test, layout):
         page = " ".join(result.stdout.split())
         test.assertRegex(page, r"^EARTHGUARD\(6\)")
         keys = page[page.index("KEYS"):page.index("EXIT STATUS")]
-        for key in ("Enter", "Space", "1 or A", "2 or D", "Left and Right arrows", "F2", "Esc"):
+        for key in ("Enter", "Space", "1 or A", "2 or D", "Left and Right arrows", "F2", "P or Pause",
+                    "F11 or Alt+Enter", "Esc"):
             test.assertIn(key, keys)
         pad = page[page.index("GAMEPAD"):page.index("EXIT STATUS")]
         for control in ("Start", "A fire", "left stick or d-pad", "LB and RB", "Back, held for a second"):

@@ -309,10 +309,15 @@ def make_explosion(seed=77):
 
 # --- pickups -------------------------------------------------------------------
 
+# Ball colour, rim, inner ring and symbol of each pickup. Besides their hue the three
+# differ in lightness, dark green, bright yellow and pink between, so that
+# they stay apart for players who see no red or no green or no blue
+# (tests/assets/test_pickup_colours.py measures it). The yellow's ball is
+# given above 255 so that its shading stays bright; the sphere clips it.
 PICKUP_STYLE = {
-    "green": ((40, 200, 70), (10, 80, 25), (190, 255, 190)),
-    "yellow": ((250, 210, 30), (120, 80, 0), (255, 250, 190)),
-    "pink": ((255, 95, 180), (120, 20, 80), (255, 210, 235)),
+    "green": ((10, 100, 30), (2, 34, 8), (110, 210, 120), (150, 235, 160)),
+    "yellow": ((330, 300, 110), (160, 110, 0), (255, 252, 210), (255, 255, 255)),
+    "pink": ((240, 85, 175), (110, 20, 75), (255, 210, 236), (255, 255, 255)),
 }
 
 
@@ -334,7 +339,7 @@ def pickup_symbol(d, kind, c, s, ink):
 def make_pickup(kind):
     s = SS
     n = G.PICKUP
-    main, dark, light = PICKUP_STYLE[kind]
+    main, dark, light, ink = PICKUP_STYLE[kind]
     w = n * s
     c = w / 2.0
     orb = sphere_rgba((w, w), c, c, 11.5 * s, main, shine=0.55, rim=dark)
@@ -346,7 +351,7 @@ def make_pickup(kind):
     sh = Image.new("RGBA", img.size, (0, 0, 0, 0))
     pickup_symbol(ImageDraw.Draw(sh), kind, c + 0.8 * s, s, dark + (255,))
     img.alpha_composite(sh)
-    pickup_symbol(d, kind, c, s, (255, 255, 255, 255))
+    pickup_symbol(d, kind, c, s, ink + (255,))
     return to_sprite(downsample(img, n, n))
 
 
@@ -438,7 +443,7 @@ def far_hills(img, ground, seed):
     return img
 
 
-def make_instructions(pickups, ship, rocks, seed=7):
+def make_instructions(pickups, rocks, seed=7):
     w, h = G.SCREEN_W, G.SCREEN_H
     img = space(w, h, seed)
     # a big planet curving across the bottom
@@ -461,7 +466,7 @@ def make_instructions(pickups, ship, rocks, seed=7):
     # dark translucent panels behind the text
     panel = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     pd = ImageDraw.Draw(panel)
-    for box in ((22, 118, 318, 412), (330, 118, 618, 412)):
+    for box in ((22, 118, 318, 426), (330, 118, 618, 426)):
         pd.rounded_rectangle(box, radius=12, fill=(8, 12, 30, 190), outline=(90, 140, 220, 200), width=2)
     pic.alpha_composite(panel)
     title = font("DejaVuSans-Bold.ttf", 58)
@@ -497,35 +502,54 @@ def make_instructions(pickups, ship, rocks, seed=7):
     for line in goal:
         d.text((x, y), line, font=body, fill=white)
         y += 19
-    # right panel: controls
+    # right panel: the keys, then the gamepad
     x, y = 346, 130
     d.text((x, y), "Controls", font=head, fill=gold)
-    y += 32
-    controls = [("Enter", "start the game"), ("Space", "fire"), ("1 or A", "move left"),
-                ("2 or D", "move right"), ("\u2190 \u2192", "aim left / right"), ("F2", "sound on / off"),
-                ("Esc", "quit")]
-    for k, v in controls:
-        tw = d.textlength(k, font=keyf)
-        d.rounded_rectangle([x, y - 2, x + max(tw, 30) + 14, y + 18], radius=4, fill=(40, 60, 100),
-                            outline=cyan, width=1)
-        d.text((x + 7, y), k, font=keyf, fill=(255, 255, 255))
-        d.text((x + 96, y), v, font=body, fill=white)
-        y += 30
-    # turret picture in the controls panel
-    sp = Image.fromarray(sprite_rgba(ship))
-    pic.alpha_composite(sp, (535, 316))
+    y += 27
+    keycap = font("DejaVuSansMono-Bold.ttf", 12)
+    controls = [(["Enter"], "start"), (["Space"], "fire"), (["1", "A"], "drive left"),
+                (["2", "D"], "drive right"), (["\u2190", "\u2192"], "aim"), (["F2"], "sound on / off"),
+                (["P", "Pause"], "pause"), (["F11", "Alt+Enter"], "fullscreen"), (["Esc"], "quit")]
+    for caps, action in controls:
+        cx = x
+        for cap in caps:
+            tw = d.textlength(cap, font=keycap)
+            d.rounded_rectangle([cx, y - 1, cx + max(tw, 10) + 10, y + 15], radius=3, fill=(40, 60, 100),
+                                outline=cyan, width=1)
+            d.text((cx + 5, y), cap, font=keycap, fill=(255, 255, 255))
+            cx += max(tw, 10) + 15
+        d.text((x + 140, y), action, font=body, fill=white)
+        y += 19
+    y += 3
+    d.line([(x, y), (604, y)], fill=(90, 140, 220), width=1)
+    y += 5
+    d.text((x, y), "Gamepad", font=font("DejaVuSans-Bold.ttf", 14), fill=gold)
+    y += 19
+    small = font("DejaVuSans.ttf", 12)
+    # control and action, in lines of one or more pairs
+    pad = [[("Left stick, d-pad", "drive")], [("Right stick, LB / RB", "aim")],
+           [("A", "fire"), ("Start", "start / pause"), ("Hold Back", "quit")]]
+    for pairs in pad:
+        cx = x
+        for control, action in pairs:
+            d.text((cx, y), control, font=small, fill=cyan)
+            cx = x + 140 if len(pairs) == 1 else cx + d.textlength(control + " ", font=small)
+            d.text((cx, y), action, font=small, fill=white)
+            cx += d.textlength(action, font=small) + 12
+        y += 15
+    d.text((x, y), "Other pads: stick drives, button 1 fires", font=small, fill=(170, 185, 210))
 
     # pickups row
-    y0 = 428
-    d.rounded_rectangle((22, y0, 618, y0 + 82), radius=12, fill=(8, 12, 30), outline=(90, 140, 220), width=2)
-    d.text((38, y0 + 8), "Shoot the pickups", font=head, fill=gold)
+    y0 = 436
+    d.rounded_rectangle((22, y0, 618, y0 + 76), radius=12, fill=(8, 12, 30), outline=(90, 140, 220), width=2)
+    d.text((38, y0 + 6), "Shoot the pickups", font=head, fill=gold)
     entries = [("green", "Population +5", (120, 255, 140)), ("yellow", "20 fast shots", (255, 230, 110)),
                ("pink", "Faster turret", (255, 150, 210))]
     for i, (kind, text, col) in enumerate(entries):
         px = 44 + i * 196
         sp = Image.fromarray(sprite_rgba(pickups[kind]))
-        pic.alpha_composite(sp, (px, y0 + 42))
-        d.text((px + 34, y0 + 46), text, font=font("DejaVuSans-Bold.ttf", 15), fill=col)
+        pic.alpha_composite(sp, (px, y0 + 38))
+        d.text((px + 34, y0 + 42), text, font=font("DejaVuSans-Bold.ttf", 15), fill=col)
     start = font("DejaVuSans-Bold.ttf", 22)
     glow_text(pic, (w // 2, 548), "Press ENTER to start", start, (255, 255, 255), (40, 140, 255), 5, anchor="mm")
     return opaque(pic.convert("RGB"))
@@ -588,7 +612,7 @@ def build(out_dir):
     rocks = {n: make_asteroid(n, seed) for n, seed in
              (("asteroid_l", 101), ("asteriod_m", 202), ("asteriod_s", 303))}
     pictures = {
-        "instructions": make_instructions(pickups, ship, (rocks["asteroid_l"], rocks["asteriod_m"])),
+        "instructions": make_instructions(pickups, (rocks["asteroid_l"], rocks["asteriod_m"])),
         "background": make_background(),
         "ship": ship,
         "fire": make_fire(),

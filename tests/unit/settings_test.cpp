@@ -1,0 +1,151 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The settings file: what each text gives and what it complains about, the
+// file written and read back, and a folder that cannot be written.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "present.h"
+#include "settings.h"
+
+namespace {
+
+struct parsecase {
+    const char *name;
+    const char *text;
+    settings expected;
+    int complaints;  // lines on stderr
+};
+
+settings with(int scale, bool fullscreen, int music, int effects) { return {scale, fullscreen, music, effects}; }
+
+const settings DEFAULTS = with(AUTO_SCALE, false, MAX_VOLUME, MAX_VOLUME);
+
+const parsecase PARSE_CASES[] = {
+    {"empty", "", DEFAULTS, 0},
+    {"every key", "scale = 3\nfullscreen = yes\nmusic_volume = 100\neffects_volume = 0\n", with(3, true, 100, 0), 0},
+    {"auto, comments, blanks, spaces", "# mine\n\n  scale=auto  # the desktop's\n\tfullscreen =no\r\n", DEFAULTS, 0},
+    {"switch words", "fullscreen = on\n", with(AUTO_SCALE, true, MAX_VOLUME, MAX_VOLUME), 0},
+    {"last line wins", "scale = 2\nscale = 4\n", with(4, false, MAX_VOLUME, MAX_VOLUME), 0},
+    {"scale 0", "scale = 0\n", DEFAULTS, 1},
+    {"scale 5", "scale = 5\n", DEFAULTS, 1},
+    {"scale word", "scale = big\n", DEFAULTS, 1},
+    {"scale negative", "scale = -2\n", DEFAULTS, 1},
+    {"bad value resets an earlier good one", "scale = 2\nscale = 2x\n", DEFAULTS, 1},
+    {"fullscreen maybe", "fullscreen = maybe\n", DEFAULTS, 1},
+    {"volume too loud", "music_volume = 256\neffects_volume = 99999999999\n", DEFAULTS, 2},
+    {"volume fraction", "effects_volume = 12.5\nmusic_volume = 40\n", with(AUTO_SCALE, false, 40, MAX_VOLUME), 1},
+    {"empty value", "music_volume =\n", DEFAULTS, 1},
+    {"unknown key kept quiet but said", "colour = blue\nscale = 2\n", with(2, false, MAX_VOLUME, MAX_VOLUME), 1},
+    {"damaged lines said once", "\x01\x02garbage\nmore garbage\nscale = 1\n", with(1, false, MAX_VOLUME, MAX_VOLUME), 1},
+};
+
+int lines(const std::string &s)
+{
+    int n = 0;
+    for (char c : s) {
+        n += c == '\n';
+    }
+    return n;
+}
+
+class SettingsFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() /
+                 ("earthguard-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::filesystem::path folder;
+};
+
+} // namespace
+
+TEST(SettingsText, EachCaseGivesItsSettingsAndItsComplaints)
+{
+    for (const parsecase &c : PARSE_CASES) {
+        std::istringstream text(c.text);
+        std::ostringstream complaints;
+        settings s = parsesettings(text, "earthguard.cfg", complaints);
+        EXPECT_EQ(s, c.expected) << c.name;
+        EXPECT_EQ(lines(complaints.str()), c.complaints) << c.name << ": " << complaints.str();
+        if (c.complaints > 0) {
+            EXPECT_EQ(complaints.str().rfind("earthguard: earthguard.cfg:", 0), 0u) << complaints.str();
+        }
+    }
+}
+
+TEST(SettingsText, WrittenTextReadsBackUnchangedAndQuietly)
+{
+    for (const settings &s : {DEFAULTS, with(1, true, 0, 255), with(4, false, 128, 7)}) {
+        std::istringstream text(formatsettings(s));
+        std::ostringstream complaints;
+        EXPECT_EQ(parsesettings(text, "x", complaints), s);
+        EXPECT_EQ(complaints.str(), "");
+    }
+}
+
+TEST_F(SettingsFile, SavedInANewFolderAndLoadedBackWithNoTemporaryLeft)
+{
+    std::string path = (folder / "earthguard" / "earthguard.cfg").string();
+    std::ostringstream complaints;
+    ASSERT_TRUE(savesettings(path, with(2, true, 10, 20), complaints)) << complaints.str();
+    EXPECT_EQ(loadsettings(path, complaints), with(2, true, 10, 20));
+    ASSERT_TRUE(savesettings(path, with(3, false, 30, 40), complaints));
+    EXPECT_EQ(loadsettings(path, complaints), with(3, false, 30, 40));
+    int files = 0;
+    for (auto &entry : std::filesystem::directory_iterator(folder / "earthguard")) {
+        files += entry.is_regular_file();
+    }
+    EXPECT_EQ(files, 1);
+    EXPECT_EQ(complaints.str(), "");
+}
+
+TEST_F(SettingsFile, MissingUnreadableAndUnwritableGiveDefaultsAndOneLine)
+{
+    std::ostringstream quiet;
+    EXPECT_EQ(loadsettings((folder / "none.cfg").string(), quiet), DEFAULTS);
+    EXPECT_EQ(quiet.str(), "");
+
+    // A folder where the file should be cannot be read.
+    std::filesystem::create_directories(folder / "earthguard.cfg");
+    std::ostringstream unreadable;
+    EXPECT_EQ(loadsettings((folder / "earthguard.cfg").string(), unreadable), DEFAULTS);
+    EXPECT_EQ(lines(unreadable.str()), 1) << unreadable.str();
+
+    // A plain file where the folder should be: nothing can be made under it,
+    // whoever runs the test (root included).
+    std::ofstream(folder / "home") << "not a folder";
+    std::ostringstream unwritable;
+    EXPECT_FALSE(savesettings((folder / "home" / "earthguard" / "earthguard.cfg").string(), DEFAULTS, unwritable));
+    EXPECT_EQ(lines(unwritable.str()), 1) << unwritable.str();
+}
+
+TEST(WindowScale, LargestWholeScaleThatFitsOrTheSetting)
+{
+    struct scalecase {
+        int setting;
+        int w;
+        int h;
+        int expected;
+    };
+    const scalecase cases[] = {
+        {AUTO_SCALE, 1920, 1080, 1}, {AUTO_SCALE, 2560, 1440, 2}, {AUTO_SCALE, 3840, 2160, 3},
+        {AUTO_SCALE, 1280, 1316, 2},  // 592 x 2 is exactly 90 % of 1316 (rounded down)
+        {AUTO_SCALE, 1279, 2000, 1}, {AUTO_SCALE, 800, 600, 1}, {AUTO_SCALE, 320, 200, 1},
+        {AUTO_SCALE, 5120, 2880, 4}, {2, 1920, 1080, 2}, {1, 3840, 2160, 1}, {4, 640, 592, 4},
+    };
+    for (const scalecase &c : cases) {
+        EXPECT_EQ(windowscale(c.setting, c.w, c.h), c.expected) << c.setting << " " << c.w << "x" << c.h;
+    }
+}
