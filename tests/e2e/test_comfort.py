@@ -33,6 +33,16 @@ def pixels(image):
     return numpy.asarray(image, dtype=numpy.int32)
 
 
+def pause_banner_shown(shot):
+    """The "Paused" banner's border, fill and white word are on the picture."""
+    screen = pixels(shot)
+    left, top, right, bottom = PAUSE_BOX
+    border = numpy.all(screen[top, left:right] == PAUSE_BORDER, axis=1).all()
+    inside = screen[top + 2:bottom - 2, left + 2:right - 2]
+    return bool(border and numpy.all(inside == PAUSE_FILL, axis=2).mean() > 0.6
+                and numpy.all(inside == WHITE, axis=2).any())
+
+
 def window_geometry(display, window):
     """(x, y, width, height) of the window on the root window."""
     text = subprocess.run(["xwininfo", "-id", str(window)], env=display.env(), check=True,
@@ -240,12 +250,7 @@ class Pause(Session):
     HELD = 2.0
 
     def banner_shown(self, shot):
-        screen = pixels(shot)
-        left, top, right, bottom = PAUSE_BOX
-        border = numpy.all(screen[top, left:right] == PAUSE_BORDER, axis=1).all()
-        inside = screen[top + 2:bottom - 2, left + 2:right - 2]
-        return bool(border and numpy.all(inside == PAUSE_FILL, axis=2).mean() > 0.6
-                    and numpy.all(inside == WHITE, axis=2).any())
+        return pause_banner_shown(shot)
 
     def test_p_holds_the_picture_with_the_banner_and_the_music_then_play_goes_on(self):
         for key in ("p", "Pause"):

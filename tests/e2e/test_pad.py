@@ -4,7 +4,7 @@
 
 """The gamepad in the real game: a stand-in Xbox-style pad (fakepad.c,
 LD_PRELOADed) that the library's own joydev driver reads from a FIFO.
-Start leaves the title, the left stick and the d-pad drive the turret, the
+Start leaves the title and pauses play, the left stick and the d-pad drive the turret, the
 right stick swings the barrel, A fires (heard in the sound capture), Back
 held quits; a pad plugged in after start is used, and one pulled out while
 pushed leaves nothing held."""
@@ -21,6 +21,7 @@ import numpy
 from harness import (BUILD_DIR, CAPTURE_RATE, Display, Game, best_match, pcx_image, silent_alsa_env,
                      wait_until, wav)
 from test_audio import MATCH, NO_MATCH, Run, banner_pixels, find_turret
+from test_comfort import pause_banner_shown
 
 SHIM = os.path.join(os.path.abspath(BUILD_DIR), "tests", "libfakepad.so")
 
@@ -167,6 +168,9 @@ class PadScene(unittest.TestCase):
         cls.angle1 = barrel_angle(display.screenshot(), cls.x2[0])
         pad.hold_axis(RIGHT_X, -FULL, 1.2)
         cls.angle2 = barrel_angle(display.screenshot(), cls.x2[0])
+        cls.paused = hold_button_until(pad, START, lambda: pause_banner_shown(display.screenshot()), 10)
+        time.sleep(0.3)
+        cls.resumed = hold_button_until(pad, START, lambda: not pause_banner_shown(display.screenshot()), 10)
         run.wait_sound(0.5)
         cls.fire = run.now()
         pad.hold_button(A, 0.15)
@@ -194,6 +198,10 @@ class PadScene(unittest.TestCase):
         self.assertEqual(self.angle0, 0, "the angle finder does not see the upright barrel")
         self.assertGreaterEqual(self.angle1, 10, "the right stick did not swing the barrel right")
         self.assertLessEqual(self.angle2, -10, "the right stick did not swing the barrel left")
+
+    def test_start_in_play_pauses_and_plays_on(self):
+        self.assertTrue(self.paused, "Start in play showed no Paused banner")
+        self.assertTrue(self.resumed, "a second Start did not end the pause")
 
     def test_a_fires_a_shot_that_is_heard(self):
         shot = wav("sounds/gun/shot.wav")
