@@ -10,6 +10,7 @@
 #include "frame.h"
 #include "game.h"
 #include "platform.h"
+#include "system.h"
 #include "world.h"
 
 namespace {
@@ -123,10 +124,10 @@ void readinput()
     if (key[KEY_SPACE]) {
         firebullet();
     }
-    if ((key[KEY_1] || key[KEY_A]) && shipx > LEFT_END) {
+    if ((key[KEY_1] || key[letterkey('A')]) && shipx > LEFT_END) {
         moveleft();
     }
-    if ((key[KEY_2] || key[KEY_D]) && shipx < RIGHT_END) {
+    if ((key[KEY_2] || key[letterkey('D')]) && shipx < RIGHT_END) {
         moveright();
     }
     if (key[KEY_RIGHT] && rotate < MAX_TURN) {
