@@ -129,13 +129,6 @@ bool anothercopyrunning()
     return true;
 }
 
-void tellfailure(const char *text)
-{
-    fputs(text, stderr);
-    fflush(stderr);
-    MessageBoxW(NULL, widen(text).c_str(), WINDOW_TITLE, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
-}
-
 const char *missingfilehint()
 {
     return "The game reads its images and sounds from its own folder: unpack the "
@@ -146,8 +139,17 @@ void hidewindow()
 {
     HWND window = win_get_window();
     if (window != NULL) {
-        ShowWindow(window, SW_HIDE);
+        ShowWindowAsync(window, SW_HIDE);
     }
+}
+
+void tellfailure(const char *text)
+{
+    fputs(text, stderr);
+    fflush(stderr);
+    // The game's window, black at this point, would only hide the box.
+    hidewindow();
+    MessageBoxW(NULL, widen(text).c_str(), WINDOW_TITLE, MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
 }
 
 int letterkey(char letter)
