@@ -177,12 +177,15 @@ class WineProgram:
     with cwd, started in that Linux folder (below the prefix's drive_c, which
     wine takes for that folder on C:)."""
 
-    def __init__(self, program, display=None, pulse=None, args=(), folder=GAME_FOLDER, cwd=None, wine_args=()):
+    def __init__(self, program, display=None, pulse=None, args=(), folder=GAME_FOLDER, cwd=None, wine_args=(),
+                 env=None):
+        extra = env or {}
         env = wine_env()
         if display:
             env["DISPLAY"] = display.name
         if pulse:
             env.update(pulse.env())
+        env.update(extra)
         self.env = env
         self.output = tempfile.TemporaryFile()
         exe = "C:\\%s\\%s" % (folder.replace("/", "\\"), program)
