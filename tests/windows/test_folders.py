@@ -27,17 +27,6 @@ MISSING_FILE = "images/ship.pcx"
 UTF8 = {"LC_ALL": "C.UTF-8"}
 
 
-def screen(display):
-    """The whole screen."""
-    import io
-    import subprocess
-    from PIL import Image
-    xwd = subprocess.run(["xwd", "-root", "-silent", "-display", display.name], check=True,
-                         capture_output=True).stdout
-    png = subprocess.run(["convert", "xwd:-", "png:-"], input=xwd, check=True, capture_output=True).stdout
-    return Image.open(io.BytesIO(png)).convert("RGB")
-
-
 class StartedElsewhere(unittest.TestCase):
 
     @classmethod
@@ -95,7 +84,7 @@ class StartedElsewhere(unittest.TestCase):
         # On the screen, not behind the game's black window: the box's face
         # is mostly light grey.
         def box_seen():
-            shot = screen(self.display).crop((x, y, x + w, y + h)).convert("L")
+            shot = winehelper.screen(self.display).crop((x, y, x + w, y + h)).convert("L")
             return sum(shot.histogram()[128:]) > w * h // 2
         self.assertTrue(wait_until(box_seen, 10, 0.2), "the message box is not on the screen")
         self.assertTrue(game.running(), "the game ended before the player could read why")

@@ -118,6 +118,60 @@ class AwayFromTheWindow(GameWindow):
         self.quit(game)
 
 
+class AwayInWineDesktop(GameWindow):
+    """The same in wine's own virtual desktop, where the other window is a
+    Windows program of that desktop (Notepad)."""
+
+    DESKTOP = ["explorer", "/desktop=earthguard,1024x768"]
+    # A point of the game window's title bar, right of where Notepad opens.
+    CAPTION_RIGHT = 570
+    CAPTION_ABOVE = 10
+
+    def test_play_holds_still_and_silent_and_then_goes_on(self):
+        pulse = winehelper.Pulse()
+        self.addCleanup(pulse.close)
+        game = winehelper.WineProgram("earthguard.exe", display=self.display, pulse=pulse, wine_args=self.DESKTOP)
+        self.addCleanup(game.kill)
+        title = harness.pcx_image("images/instructions.pcx")
+        found = winehelper.find_on_screen(self.display, title, TITLE_TIMEOUT)
+        self.assertIsNotNone(found, "no title screen in the desktop: " + game.text())
+        self.x, self.y = found
+        desktop = subprocess.run(["xdotool", "search", "--name", "Wine desktop"], env=self.display.env(),
+                                 capture_output=True, text=True).stdout.split()
+        self.assertTrue(desktop, "no wine desktop window")
+        self.display.xdotool("windowfocus", "--sync", desktop[0])
+        self.display.hold("Return", 0.2)
+        time.sleep(BANNER_AND_PAUSE)
+        pulse.record(os.path.join(pulse.dir, "away.raw"))
+        time.sleep(1.0)
+
+        notepad = winehelper.WineProgram("notepad.exe", display=self.display, folder="windows",
+                                         wine_args=self.DESKTOP)
+        self.addCleanup(notepad.kill)
+        self.assertTrue(wait_until(lambda: harness.differing_pixels(self.shot(), self.shot()) == 0, 10, 0.2),
+                        "the world did not hold with Notepad in front")
+        first = self.shot()
+        time.sleep(AWAY - 0.5)
+        self.assertEqual(harness.differing_pixels(first, self.shot()), 0, "the world moved while away")
+
+        # Back to the game as a player in that desktop goes back: a click on
+        # its title bar, the part of it Notepad leaves uncovered. Nothing
+        # else: the game goes on by itself.
+        self.display.xdotool("mousemove", str(self.x + self.CAPTION_RIGHT), str(self.y - self.CAPTION_ABOVE), "click", "1")
+        self.assertTrue(wait_until(lambda: harness.differing_pixels(self.shot(), self.shot()) > 0, 5),
+                        "the world did not move again with the game's window in front")
+        time.sleep(1.0)
+        self.assertTrue(sound_silence_sound(pulse.stop_recording(), AWAY - HOLD_LAG),
+                        "the music did not stop while away and come back after")
+        # The desktop stays while any of its programs runs.
+        subprocess.run(["wine", "taskkill", "/im", "notepad.exe", "/f"], env=notepad.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        notepad.wait(EXIT_TIMEOUT)
+        self.display.xdotool("windowfocus", "--sync", desktop[0])
+        self.display.hold("Escape", 0.2)
+        self.assertEqual(game.wait(EXIT_TIMEOUT), 0, game.text())
+
+
 class SecondCopy(GameWindow):
 
     def test_brings_the_first_to_the_front_and_ends(self):

@@ -248,12 +248,35 @@ def copy_game(folder):
     return target
 
 
-def screenshot_at(display, x, y):
-    """The window-sized part of the screen whose top-left is (x, y)."""
+def screen(display):
+    """The whole screen."""
     import io
     from PIL import Image
     xwd = subprocess.run(["xwd", "-root", "-silent", "-display", display.name],
                          check=True, capture_output=True).stdout
     png = subprocess.run(["convert", "xwd:-", "png:-"], input=xwd, check=True, capture_output=True).stdout
+    return Image.open(io.BytesIO(png)).convert("RGB")
+
+
+def screenshot_at(display, x, y):
+    """The window-sized part of the screen whose top-left is (x, y)."""
     w, h = harness.WINDOW
-    return Image.open(io.BytesIO(png)).convert("RGB").crop((x, y, x + w, y + h))
+    return screen(display).crop((x, y, x + w, y + h))
+
+
+def find_on_screen(display, picture, timeout):
+    """(x, y) where the picture shows on the screen, once it does: for
+    windows that are no X windows of their own (wine's virtual desktop)."""
+    import numpy
+    wanted = numpy.asarray(picture, dtype=numpy.int16)
+    h, w = wanted.shape[:2]
+
+    def look():
+        shown = numpy.asarray(screen(display), dtype=numpy.int16)
+        for y in range(shown.shape[0] - h + 1):
+            rows = numpy.all(shown[y, :, :] == wanted[0, 0], axis=1)
+            for x in numpy.flatnonzero(rows[: shown.shape[1] - w + 1]):
+                if (shown[y, x:x + w] == wanted[0]).all() and (shown[y:y + h, x:x + w] == wanted).all():
+                    return int(x), int(y)
+        return None
+    return wait_until(look, timeout, interval=0.5)
