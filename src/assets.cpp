@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform.h"
+#include "system.h"
 #include "world.h"
 
 MIDI *bgintro, *level1, *level2, *level3, *level4, *level5, *level6, *wongame;
@@ -105,11 +106,10 @@ void requireassets()
     if (getcwd(cwd, sizeof cwd) == NULL) {
         snprintf(cwd, sizeof cwd, "(unknown folder)");
     }
-    fprintf(stderr,
-            "earthguard: could not load %s in %s: the file is missing or damaged.\n"
-            "The game reads its images and sounds relative to the folder it is "
-            "started in: run it from its data folder.\n",
-            missing->path, cwd);
+    char text[2048];
+    snprintf(text, sizeof text, "earthguard: could not load %s in %s: the file is missing or damaged.\n%s",
+             missing->path, cwd, missingfilehint());
+    tellfailure(text);
     exit(EXIT_FAILURE);
 }
 

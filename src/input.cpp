@@ -13,6 +13,7 @@
 #include "pad.h"
 #include "pause.h"
 #include "platform.h"
+#include "system.h"
 #include "world.h"
 
 namespace {
@@ -128,10 +129,10 @@ void readinput()
     if (key[KEY_SPACE] || pad.fire) {
         firebullet();
     }
-    if ((key[KEY_1] || key[KEY_A] || pad.left) && shipx > LEFT_END) {
+    if ((key[KEY_1] || key[letterkey('A')] || pad.left) && shipx > LEFT_END) {
         moveleft();
     }
-    if ((key[KEY_2] || key[KEY_D] || pad.right) && shipx < RIGHT_END) {
+    if ((key[KEY_2] || key[letterkey('D')] || pad.right) && shipx < RIGHT_END) {
         moveright();
     }
     if ((key[KEY_RIGHT] || pad.barrelright) && rotate < MAX_TURN) {

@@ -67,6 +67,11 @@ void useplatform(const platformset &calls)
 
 void watchwindow()
 {
+    // Setting the mode removes every callback, so it comes first. In the
+    // background mode the library itself freezes nothing when the window
+    // loses the focus (on Windows its default pauses the game's thread while
+    // the music plays on); the game holds itself (holdwhileaway()).
+    set_display_switch_mode(SWITCH_BACKGROUND);
     set_close_button_callback(onclosebutton);
     set_display_switch_callback(SWITCH_OUT, onswitchout);
     set_display_switch_callback(SWITCH_IN, onswitchin);

@@ -5,6 +5,7 @@
 #include "shell.h"
 
 #include <allegro.h>
+#include <cstdio>
 #include <cstdlib>
 
 #include "assets.h"
@@ -12,6 +13,7 @@
 #include "platform.h"
 #include "present.h"
 #include "settings.h"
+#include "system.h"
 #include "world.h"
 
 #ifdef ALLEGRO_WITH_XWINDOWS
@@ -37,14 +39,29 @@ void failstartup(const char *what)
 {
     const char *reason = allegro_error[0] ? allegro_error
                                           : "no display could be opened (is DISPLAY set to a running X server?)";
-    allegro_message("earthguard: %s: %s\n", what, reason);
+    char text[ALLEGRO_ERROR_SIZE + 256];
+    snprintf(text, sizeof text, "earthguard: %s: %s\n", what, reason);
+    tellfailure(text);
     exit(START_FAILED);
+}
+
+// The software synthesiser fails the whole of install_sound() when it finds
+// no patch set; the effects then play without music.
+void startsound()
+{
+    if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, NULL) != 0) {
+        install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL);
+    }
 }
 
 } // namespace
 
 void init()
 {
+    entergamefolder();
+    if (anothercopyrunning()) {
+        exit(EXIT_SUCCESS);
+    }
 #ifdef ALLEGRO_WITH_XWINDOWS
     allegro_icon = earthguard_xpm;
     // Only takes effect before the library opens its display.
@@ -61,14 +78,13 @@ void init()
     set_color_depth(depth);
     readgamesettings();
     if (!openwindow()) {
-        allegro_message("%s\n", allegro_error);
-        exit(START_FAILED);
+        failstartup("could not open the window");
     }
     install_timer();
     install_keyboard();
     install_mouse();
     watchpad();
-    install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, NULL);
+    startsound();
 }
 
 void instructions()
@@ -94,6 +110,7 @@ void loadgame()
 
 void deinit()
 {
+    hidewindow();
     clear_keybuf();
     releaseassets();
 }

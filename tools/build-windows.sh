@@ -90,7 +90,8 @@ fetch_allegro() {
 # --- The mended library and GoogleTest, built once and kept in deps/ ---
 # The stamp names what they were built from; anything else rebuilds them.
 stamp="$(cat "$patch" "$toolchain" | sha256sum | cut -d' ' -f1) $(x86_64-w64-mingw32-g++-posix -dumpfullversion)"
-if [ "$(cat "$deps/stamp" 2>/dev/null)" != "$stamp" ]; then
+allegro_licence="$deps/share/doc/allegro/license.txt"
+if [ "$(cat "$deps/stamp" 2>/dev/null)" != "$stamp" ] || [ ! -f "$allegro_licence" ]; then
     rm -rf "$deps" "$build/allegro-build" "$build/gtest-build" "$build/game"
     fetch_allegro
     cmake -S "$build/allegro-src" -B "$build/allegro-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
@@ -102,6 +103,8 @@ if [ "$(cat "$deps/stamp" 2>/dev/null)" != "$stamp" ]; then
     MINGDIR=/usr/x86_64-w64-mingw32 cmake --build "$build/allegro-build" -j "$jobs" \
           >"$build/allegro-build.log" 2>&1 || { tail -n 40 "$build/allegro-build.log" >&2; exit 1; }
     cmake --install "$build/allegro-build" >/dev/null
+    # The library's giftware licence, for the zip's third-party notices.
+    install -D -m 644 "$build/allegro-src/docs/txt/license.txt" "$allegro_licence"
     # The library writes no pkg-config file outside UNIX; the game finds it
     # through this one. Static linking needs its system libraries listed.
     mkdir -p "$deps/lib/pkgconfig"
@@ -133,6 +136,6 @@ cmake --build "$build/game" -j "$jobs" --target earthguard unit_tests framerate 
 
 version=$(sed -n 's/^project(earthguard VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
 zip="$build/earthguard-$version-windows-x86_64.zip"
-"$python" "$top/tools/package-windows.py" --build "$build/game" --source "$top" \
+"$python" "$top/tools/package-windows.py" --build "$build/game" --source "$top" --deps "$deps" \
       --version "$version" --out "$zip"
 echo "$zip"

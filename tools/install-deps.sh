@@ -18,11 +18,11 @@ play="build-essential cmake pkg-config liballegro4-dev freepats
       python3 python3-pil python3-numpy python3-mido fonts-dejavu-core fonts-dejavu-extra"
 deb="dpkg-dev"
 windows="g++-mingw-w64-x86-64-posix googletest patch"
-windows_test="wine wine64 xvfb xdotool x11-apps imagemagick pulseaudio pulseaudio-utils"
+windows_test="wine wine64 xvfb xdotool x11-apps x11-utils x11-xkb-utils imagemagick pulseaudio pulseaudio-utils"
 test="libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick sox alsa-utils timidity
       desktop-file-utils appstream file valgrind man-db
       appstream-compose python3-yaml git
-      x11-utils pulseaudio pulseaudio-utils libasound2-plugins stress-ng openbox
+      x11-utils x11-xkb-utils pulseaudio pulseaudio-utils libasound2-plugins stress-ng openbox
       lintian devscripts blhc piuparts debootstrap diffoscope-minimal reuse autopkgtest"
 
 case "${1:-play}" in

@@ -297,6 +297,17 @@ def window_property(display, window, name):
 def request_close(display, window):
     """Sends the window the WM_DELETE_WINDOW message that a window manager
     sends when its close button is pressed."""
+    send_wm_protocol(display, window, b"WM_DELETE_WINDOW")
+
+
+def offer_focus(display, window):
+    """Sends the window the WM_TAKE_FOCUS message with which a window manager
+    gives a window the focus (wine's windows wait for it)."""
+    send_wm_protocol(display, window, b"WM_TAKE_FOCUS")
+
+
+def send_wm_protocol(display, window, protocol):
+    """A WM_PROTOCOLS client message of that protocol, as a window manager sends."""
     import ctypes
     import ctypes.util
 
@@ -324,7 +335,7 @@ def request_close(display, window):
     event.xclient.window = window
     event.xclient.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
     event.xclient.format = 32
-    event.xclient.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+    event.xclient.data[0] = x11.XInternAtom(connection, protocol, 0)
     x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
     x11.XFlush(connection)
     x11.XCloseDisplay(connection)

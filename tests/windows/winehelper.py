@@ -172,19 +172,29 @@ class Pulse:
 
 
 class WineProgram:
-    """A program of the game's folder on C:, started there under wine."""
+    """A program of the game's folder on C:, started there under wine; or,
+    with folder, the program in that folder of C: (a name below C:\\), and,
+    with cwd, started in that Linux folder (below the prefix's drive_c, which
+    wine takes for that folder on C:)."""
 
-    def __init__(self, program, display=None, pulse=None, args=()):
+    def __init__(self, program, display=None, pulse=None, args=(), folder=GAME_FOLDER, cwd=None, wine_args=(),
+                 env=None):
+        extra = env or {}
         env = wine_env()
         if display:
             env["DISPLAY"] = display.name
         if pulse:
             env.update(pulse.env())
+        env.update(extra)
         self.env = env
         self.output = tempfile.TemporaryFile()
-        self.process = subprocess.Popen(["wine", "C:\\%s\\%s" % (GAME_FOLDER, program)] + list(args),
-                                        cwd=GAME_DIR, env=env, stdin=subprocess.DEVNULL,
-                                        stdout=self.output, stderr=subprocess.STDOUT)
+        exe = "C:\\%s\\%s" % (folder.replace("/", "\\"), program)
+        self.process = subprocess.Popen(["wine"] + list(wine_args) + [exe] + list(args),
+                                        cwd=cwd or os.path.join(PREFIX, "drive_c", folder), env=env,
+                                        stdin=subprocess.DEVNULL, stdout=self.output, stderr=subprocess.STDOUT)
+
+    def running(self):
+        return self.process.poll() is None
 
     def wait(self, timeout):
         return self.process.wait(timeout)
@@ -203,25 +213,70 @@ class WineProgram:
         wineserver_wait(self.env)
 
 
+def visible_windows(display, name):
+    """[(id, x, y, width, height)] of the mapped windows of that name."""
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name,
+                          "getwindowgeometry", "--shell", "%@"],
+                         env=display.env(), capture_output=True, text=True).stdout
+    found, values = [], {}
+    for line in out.split():
+        if "=" in line:
+            key, value = line.split("=", 1)
+            values[key] = value
+            if key == "SCREEN":
+                found.append((values["WINDOW"], int(values["X"]), int(values["Y"]),
+                              int(values["WIDTH"]), int(values["HEIGHT"])))
+    return found
+
+
 def find_window(display, name, timeout=30):
-    """(x, y) of the top-left of the named window once it is mapped."""
+    """(id, x, y) of the top-left of the named, window-sized window once it is mapped."""
     def found():
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name,
-                              "getwindowgeometry", "--shell"],
-                             env=display.env(), capture_output=True, text=True).stdout
-        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        if values.get("WIDTH") == str(harness.WINDOW[0]) and values.get("HEIGHT") == str(harness.WINDOW[1]):
-            return values["WINDOW"], int(values["X"]), int(values["Y"])
+        for wid, x, y, w, h in visible_windows(display, name):
+            if (w, h) == harness.WINDOW:
+                return wid, x, y
         return None
     return wait_until(found, timeout, interval=0.2)
 
 
-def screenshot_at(display, x, y):
-    """The window-sized part of the screen whose top-left is (x, y)."""
+def copy_game(folder):
+    """A copy of the game's folder as that folder of C: (a name below C:\\,
+    in any letters), made afresh; its Linux path."""
+    target = os.path.join(PREFIX, "drive_c", folder)
+    shutil.rmtree(target, ignore_errors=True)
+    shutil.copytree(GAME_DIR, target)
+    return target
+
+
+def screen(display):
+    """The whole screen."""
     import io
     from PIL import Image
     xwd = subprocess.run(["xwd", "-root", "-silent", "-display", display.name],
                          check=True, capture_output=True).stdout
     png = subprocess.run(["convert", "xwd:-", "png:-"], input=xwd, check=True, capture_output=True).stdout
+    return Image.open(io.BytesIO(png)).convert("RGB")
+
+
+def screenshot_at(display, x, y):
+    """The window-sized part of the screen whose top-left is (x, y)."""
     w, h = harness.WINDOW
-    return Image.open(io.BytesIO(png)).convert("RGB").crop((x, y, x + w, y + h))
+    return screen(display).crop((x, y, x + w, y + h))
+
+
+def find_on_screen(display, picture, timeout):
+    """(x, y) where the picture shows on the screen, once it does: for
+    windows that are no X windows of their own (wine's virtual desktop)."""
+    import numpy
+    wanted = numpy.asarray(picture, dtype=numpy.int16)
+    h, w = wanted.shape[:2]
+
+    def look():
+        shown = numpy.asarray(screen(display), dtype=numpy.int16)
+        for y in range(shown.shape[0] - h + 1):
+            rows = numpy.all(shown[y, :, :] == wanted[0, 0], axis=1)
+            for x in numpy.flatnonzero(rows[: shown.shape[1] - w + 1]):
+                if (shown[y, x:x + w] == wanted[0]).all() and (shown[y:y + h, x:x + w] == wanted).all():
+                    return int(x), int(y)
+        return None
+    return wait_until(look, timeout, interval=0.5)

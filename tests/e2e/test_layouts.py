@@ -1,0 +1,70 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+"""The turret's keys by their labels on the common keyboard layouts: with
+the X server's layout set by setxkbmap, xdotool presses the key that carries
+the label, as a player does. On AZERTY the key labelled A (where QWERTY has
+Q) drives left, and the key labelled Q (where QWERTY has A) does nothing."""
+import subprocess
+import tempfile
+import time
+import unittest
+
+from harness import Display, Game, pcx_image, differing_pixels, silent_alsa_env, wait_until
+from test_audio import find_turret
+
+LEFT, STILL, RIGHT = -1, 0, 1
+# layout: [(label of the key pressed, which way the turret goes)]
+LAYOUTS = {
+    "us": [("a", LEFT), ("d", RIGHT), ("q", STILL)],
+    "fr": [("a", LEFT), ("d", RIGHT), ("q", STILL), ("1", LEFT), ("2", RIGHT)],
+    "de": [("a", LEFT), ("d", RIGHT), ("y", STILL)],
+}
+HOLD = 0.4
+MOVED = 10      # pixels: a step that counts as a move
+BANNER_AND_PAUSE = 2.5
+
+
+def set_layout(display, layout):
+    subprocess.run(["setxkbmap", "-display", display.name, layout], check=True)
+
+
+def check_keys(test, display, shot, keys):
+    """Holds each key in play and checks where the turret went."""
+    for label, way in keys:
+        with test.subTest(key=label):
+            before, fit = find_turret(shot())
+            test.assertLess(fit, 0.1, "no turret on the ground")
+            display.hold(label, HOLD)
+            time.sleep(0.2)
+            after, fit = find_turret(shot())
+            test.assertLess(fit, 0.1, "no turret on the ground after %s" % label)
+            moved = after - before
+            if way == STILL:
+                test.assertLess(abs(moved), MOVED, "the key labelled %s moved the turret" % label)
+            else:
+                test.assertGreater(moved * way, MOVED, "the key labelled %s did not drive %s (moved %d)"
+                                   % (label, "left" if way == LEFT else "right", moved))
+
+
+class KeysByLabel(unittest.TestCase):
+
+    def test_letters_and_digits_on_us_french_and_german_layouts(self):
+        title = pcx_image("images/instructions.pcx")
+        for layout, keys in LAYOUTS.items():
+            with self.subTest(layout=layout), tempfile.TemporaryDirectory() as tmp, Display() as display:
+                set_layout(display, layout)
+                game = Game(display.env(**silent_alsa_env(tmp)))
+                try:
+                    self.assertTrue(wait_until(lambda: differing_pixels(display.screenshot(), title) == 0, 20),
+                                    "no title screen: " + game.text())
+                    display.hold("Return")
+                    time.sleep(BANNER_AND_PAUSE)
+                    check_keys(self, display, display.screenshot, keys)
+                finally:
+                    game.kill()
+
+
+if __name__ == "__main__":
+    unittest.main()
