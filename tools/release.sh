@@ -32,6 +32,10 @@ fi
 grep -q "^project(earthguard VERSION $version " CMakeLists.txt || fail "CMakeLists.txt is not at version $version"
 grep -q "^Earthguard $version\b" NEWS || fail "NEWS has no entry for $version"
 
+# The zips' entries carry the release commit's time, as the tarball's do.
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
+
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 tarball="earthguard-$version.tar.xz"
