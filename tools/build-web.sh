@@ -70,7 +70,7 @@ PC
 fi
 
 # --- The game's data, from our own generator ---
-"$python" "$top/tools/makeassets.py" --out "$build/assets" >/dev/null
+"$python" "$top/tools/makeassets.py" --out "$build/assets" --icons "$build/icons" >/dev/null
 "$python" "$top/tools/package-web.py" data --assets "$build/assets" --out "$build/data"
 
 # --- The game ---
@@ -82,7 +82,8 @@ PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" emcmake cmake -S "$top" -B "$build/game"
 cmake --build "$build/game" -j "$jobs" --target earthguard
 
 version=$(sed -n 's/^project(earthguard VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
-"$python" "$top/tools/package-web.py" site --game "$build/game" --source "$top" --out "$build/site"
+"$python" "$top/tools/package-web.py" site --game "$build/game" --source "$top" \
+      --icon "$build/icons/hicolor/32x32/apps/earthguard.png" --out "$build/site"
 zip="$build/earthguard-$version-web.zip"
 "$python" "$top/tools/package-web.py" zip --site "$build/site" --version "$version" --out "$zip"
 echo "$zip"

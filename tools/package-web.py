@@ -14,7 +14,7 @@ The data folder is what the game reads in its own folder, packed into
 earthguard.data: images/, sounds/, the library's allegro.cfg naming
 patches.cfg beside it, that index with names relative to its own folder and
 the freepats patches the music plays (as for the Windows zip). The site is
-the page (index.html, its style and script), the game's earthguard.js,
+the page (index.html, its style, script and icon), the game's earthguard.js,
 earthguard.wasm and earthguard.data, and the licence texts, the patch set's
 among them. Every URL in it is relative. The zip holds one folder,
 earthguard-<version>-web/, with sorted entries, one fixed time stamp and
@@ -67,7 +67,7 @@ def data_folder(assets, out):
     write(os.path.join(out, "allegro.cfg"), ALLEGRO_CFG.encode())
 
 
-def site(game, source, out):
+def site(game, source, icon, out):
     if os.path.isdir(out):
         shutil.rmtree(out)
     os.makedirs(out)
@@ -75,6 +75,7 @@ def site(game, source, out):
         shutil.copyfile(os.path.join(source, "src", "web", "page", name), os.path.join(out, name))
     for name in GAME_FILES:
         shutil.copyfile(os.path.join(game, name), os.path.join(out, name))
+    shutil.copyfile(icon, os.path.join(out, "earthguard.png"))
     for name, text in package_windows.licence_texts(source).items():
         write(os.path.join(out, name), text.encode())
 
@@ -98,6 +99,7 @@ def main(argv=None):
     p = sub.add_parser("site")
     p.add_argument("--game", required=True, help="the web build's folder")
     p.add_argument("--source", required=True, help="the source tree")
+    p.add_argument("--icon", required=True, help="the game's icon, as PNG")
     p.add_argument("--out", required=True)
     p = sub.add_parser("zip")
     p.add_argument("--site", required=True)
@@ -107,7 +109,7 @@ def main(argv=None):
     if args.what == "data":
         data_folder(args.assets, args.out)
     elif args.what == "site":
-        site(args.game, args.source, args.out)
+        site(args.game, args.source, args.icon, args.out)
     else:
         package_windows.write_zip(args.out, "earthguard-%s-web" % args.version, files_of(args.site))
     return 0

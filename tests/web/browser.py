@@ -15,7 +15,6 @@ import http.server
 import io
 import json
 import os
-import re
 import shutil
 import subprocess
 import tempfile
@@ -53,22 +52,24 @@ class Server:
         self.httpd.server_close()
 
 
-def chromium_command(profile):
+def chromium_command(profile, autoplay):
     command = [CHROMIUM, "--headless=new", "--force-color-profile=srgb",
-               "--autoplay-policy=no-user-gesture-required", "--disable-gpu", "--no-first-run",
+               "--disable-gpu", "--no-first-run",
                "--disable-background-networking", "--disable-component-update", "--disable-sync",
                "--user-data-dir=" + profile, "--remote-debugging-port=0",
                "--window-size=1280,1024", "about:blank"]
+    if autoplay:
+        command.insert(2, "--autoplay-policy=no-user-gesture-required")
     if os.geteuid() == 0:
         command.insert(2, "--no-sandbox")
     return command
 
 
 class Browser:
-    def __init__(self):
+    def __init__(self, autoplay=True):
         self.profile = tempfile.mkdtemp(prefix="earthguard-chromium-")
-        self.log = open(os.path.join(self.profile, "chromium.log"), "w+")
-        self.process = subprocess.Popen(chromium_command(self.profile), stdout=subprocess.DEVNULL,
+        self.log = tempfile.TemporaryFile("w+")
+        self.process = subprocess.Popen(chromium_command(self.profile, autoplay), stdout=subprocess.DEVNULL,
                                         stderr=self.log)
         port = self._debugging_port()
         self.http = "http://127.0.0.1:%d" % port
@@ -101,7 +102,7 @@ class Browser:
     def new_page(self):
         request = urllib.request.Request(self.http + "/json/new?about:blank", method="PUT")
         with urllib.request.urlopen(request, timeout=CALL_TIMEOUT) as r:
-            return Page(json.load(r)["webSocketDebuggerUrl"], target=None)
+            return Page(json.load(r)["webSocketDebuggerUrl"])
 
     def close(self):
         self.process.terminate()
@@ -117,17 +118,13 @@ class Browser:
 class Page:
     """One tab's protocol connection."""
 
-    def __init__(self, url, target=None):
-        self.ws = websocket.create_connection(url, timeout=CALL_TIMEOUT, suppress_origin=True) \
-            if "suppress_origin" in websocket.create_connection.__code__.co_varnames else \
-            websocket.create_connection(url, timeout=CALL_TIMEOUT)
+    def __init__(self, url):
+        self.ws = websocket.create_connection(url, timeout=CALL_TIMEOUT)
         self.next_id = 0
         self.queue = []
-        self.lock = threading.Lock()
 
     def _receive(self):
-        message = json.loads(self.ws.recv())
-        return message
+        return json.loads(self.ws.recv())
 
     def send(self, method, **params):
         self.next_id += 1

@@ -94,6 +94,12 @@ static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth)
    screen_vtable = *_get_vtable(SCREEN_DEPTH);
    screen_vtable.release = release_screen_bitmap;
    b->vtable = &screen_vtable;
+   /* The X11 driver's layout on a 24-bit desktop, 0x00RRGGBB, so that
+    * every colour the library works out is the desktop's. */
+   _rgb_r_shift_32 = 16;
+   _rgb_g_shift_32 = 8;
+   _rgb_b_shift_32 = 0;
+   _rgb_a_shift_32 = 24;
    screen_w = w;
    screen_h = h;
    gfx_web.w = w;

@@ -1,0 +1,250 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+"""The web build's site in Debian's chromium, headless, over a local HTTP
+server: the title canvas against the Linux build's title, Enter into play
+through the "Level 1" banner, the turret on its keys, a shot heard on a tap
+of the page's sound output, the frame rate at every picture put on the
+canvas, a hidden tab holding play, Esc ending the game and a new one
+starting from the page, and no error in the console all the while. One
+browser plays the whole scene; each test checks one part of it. A second
+browser, without the autoplay permission, shows the autoplay rule."""
+import time
+import unittest
+
+import numpy
+
+import browser
+import webhelper
+from webhelper import harness
+
+from test_audio import BANNER_BOX, MATCH, NO_MATCH, SOUND_LEVEL, find_turret
+
+TITLE_TIMEOUT = 60
+TARGET_FPS = 70.0
+FPS_TOLERANCE = 1.0
+P99_LIMIT_MS = 20.0
+# The frame rate is read over this long on each screen, after its first second.
+RATE_SECONDS = 5.0
+SETTLE_SECONDS = 1.0
+HIDDEN_SECONDS = 2.0
+KEY_SECONDS = 0.2  # several frames of the game see a key held this long
+
+
+def wait_for_image(page, reference, timeout):
+    """Whether the canvas comes to show exactly this picture."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if harness.differing_pixels(page.canvas_image(), reference) == 0:
+            return True
+        page.pump(0.1)
+    return False
+
+
+def linux_title():
+    """The title screen of the Linux build, in its own X server."""
+    display = harness.Display()
+    import tempfile
+    folder = tempfile.mkdtemp()
+    game = harness.Game(display.env(**harness.silent_alsa_env(folder)))
+    try:
+        title = harness.pcx_image("images/instructions.pcx")
+        shown = harness.wait_until(lambda: harness.differing_pixels(display.screenshot(), title) == 0, timeout=20)
+        return display.screenshot() if shown else None
+    finally:
+        game.kill()
+        display.close()
+
+
+def console_errors(page):
+    """Errors the page reported: console.error, uncaught exceptions, and the
+    browser's own log entries of level error (a failed load, for one)."""
+    errors = []
+    for e in page.events("Runtime.consoleAPICalled"):
+        if e["params"]["type"] in ("error", "assert"):
+            errors.append(" ".join(str(a.get("value", a.get("description"))) for a in e["params"]["args"]))
+    for e in page.events("Runtime.exceptionThrown"):
+        errors.append(e["params"]["exceptionDetails"].get("exception", {}).get("description", "exception"))
+    for e in page.events("Log.entryAdded"):
+        if e["params"]["entry"]["level"] == "error":
+            errors.append(e["params"]["entry"]["text"])
+    return errors
+
+
+class GameInTheBrowser(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.reference = linux_title()
+        cls.server = browser.Server(webhelper.SITE)
+        cls.browser = browser.Browser()
+        cls.errors = []
+        try:
+            cls.page = cls.browser.first_page()
+            cls.play_scene()
+        finally:
+            cls.errors += console_errors(cls.page)
+            cls.page.close()
+            cls.browser.close()
+            cls.server.close()
+
+    @classmethod
+    def hold(cls, name, seconds=KEY_SECONDS):
+        cls.page.hold(*browser.KEYS[name], seconds)
+
+    @classmethod
+    def presents_over(cls, seconds):
+        """The canvas's present times over a span, after a settling second."""
+        cls.page.pump(SETTLE_SECONDS)
+        cls.page.evaluate("window.presents = []")
+        cls.page.pump(seconds)
+        return cls.page.evaluate("window.presents")
+
+    @classmethod
+    def play_scene(cls):
+        page = cls.page
+        cls.title = cls.banner = cls.play = cls.driven = cls.aimed = None
+        cls.ended = cls.again = False
+        for domain in ("Runtime", "Log", "Page"):
+            page.send(domain + ".enable")
+        page.send("Page.addScriptToEvaluateOnNewDocument", source=webhelper.FRAME_PROBE)
+        page.send("Page.navigate", url=cls.server.url)
+        title = harness.pcx_image("images/instructions.pcx")
+        if not (page.wait_for("!!window.earthguardPage", TITLE_TIMEOUT) and
+                wait_for_image(page, title, TITLE_TIMEOUT)):
+            return
+        cls.title = page.canvas_image()
+        cls.rate = page.evaluate(webhelper.START_TAP)
+        cls.title_presents = cls.presents_over(RATE_SECONDS)
+        cls.title_sound_end = page.evaluate(webhelper.AUDIO_TIME)
+
+        cls.hold("Enter")
+        page.pump(0.3)
+        cls.banner = page.canvas_image()
+        page.pump(2.5)                      # the banner's pause
+        cls.play = page.canvas_image()
+        cls.play_presents = cls.presents_over(RATE_SECONDS)
+
+        before = page.canvas_image()
+        cls.hold("KeyD", 0.5)
+        page.pump(0.1)
+        cls.driven = (before, page.canvas_image())
+        cls.hold("ArrowRight", 0.3)
+        page.pump(0.1)
+        cls.aimed = page.canvas_image()
+        cls.hold("ArrowLeft", 0.3)
+
+        page.pump(0.5)
+        cls.space = page.evaluate(webhelper.AUDIO_TIME)
+        cls.hold("Space", 0.1)
+        page.pump(1.5)
+        cls.sound = webhelper.tapped_sound(page)
+
+        other = cls.browser.new_page()
+        other.send("Page.bringToFront")
+        page.pump(0.5)
+        cls.hidden_state = page.evaluate("document.visibilityState")
+        cls.hidden_start = page.canvas_image()
+        page.pump(HIDDEN_SECONDS)
+        cls.hidden_end = page.canvas_image()
+        page.send("Page.bringToFront")
+        page.pump(1.0)
+        cls.back = page.canvas_image()
+        other.close()
+
+        cls.hold("Escape")
+        cls.ended = bool(page.wait_for("!document.getElementById('again').hidden", 15))
+        cls.hold("Enter")
+        cls.again = wait_for_image(page, title, TITLE_TIMEOUT)
+
+    def test_title_canvas_matches_the_linux_build(self):
+        self.assertIsNotNone(self.reference, "the Linux build showed no title screen")
+        self.assertIsNotNone(self.title, "the page never showed the title screen")
+        self.assertEqual(harness.differing_pixels(self.title, self.reference), 0)
+
+    def test_enter_shows_the_level_1_banner_then_play(self):
+        self.assertIsNotNone(self.banner, "no title screen to press Enter on")
+        background = harness.pcx_image("images/background.pcx")
+        difference = numpy.any(numpy.asarray(self.banner) != numpy.asarray(background), axis=2)
+        x0, y0, x1, y1 = BANNER_BOX
+        inside = numpy.count_nonzero(difference[y0:y1, x0:x1])
+        self.assertGreater(inside, 20, "no text in the banner's place")
+        self.assertEqual(numpy.count_nonzero(difference) - inside, 0, "more than the banner on the background")
+        title = harness.pcx_image("images/instructions.pcx")
+        self.assertGreater(harness.differing_pixels(self.play, title), 640 * 592 // 2)
+        self.assertGreater(harness.differing_pixels(self.play, self.banner), 0, "still the banner")
+
+    def test_keys_drive_and_aim_the_turret(self):
+        self.assertIsNotNone(self.driven, "the game never reached play")
+        (x0, wrong0), (x1, wrong1) = (find_turret(image) for image in self.driven)
+        self.assertLess(wrong0, 0.05, "no turret found in play")
+        self.assertGreater(x1, x0 + 10, "D did not drive the turret right")
+        x2, wrong2 = find_turret(self.aimed)
+        self.assertGreater(wrong2, wrong0 + 0.05, "the arrow key did not turn the turret")
+
+    def test_space_fires_and_the_shot_is_heard(self):
+        self.assertIsNotNone(self.driven, "the game never reached play")
+        self.assertEqual(self.rate, harness.CAPTURE_RATE)
+        start, sound = self.sound
+        title_end = self.title_sound_end - start
+        self.assertGreater(harness.rms(sound, title_end - 2.0, title_end), SOUND_LEVEL,
+                           "silence on the title screen: no intro music")
+        at = self.space - start
+        shot = harness.wav("sounds/gun/shot.wav")
+        before = harness.best_match(sound, at - 1.5, at - 0.5, shot)
+        after = harness.best_match(sound, at - 0.5, at + 1.0, shot)
+        print("\nshot's match before Space %.2f, after %.2f" % (before, after))
+        self.assertLess(before, NO_MATCH, "a shot before Space was pressed")
+        self.assertGreater(after, MATCH, "the shot is not in the page's sound")
+
+    def test_70_frames_a_second_with_a_p99_interval_under_20_ms(self):
+        self.assertIsNotNone(self.play, "the game never reached play")
+        for phase, presents in (("title", self.title_presents), ("play", self.play_presents)):
+            with self.subTest(phase=phase):
+                gaps, fps = webhelper.intervals(presents)
+                p99 = float(numpy.percentile(gaps, 99))
+                print("\n%s: %d frames, %.2f fps, interval median %.2f ms, p99 %.2f ms"
+                      % (phase, len(presents), fps, float(numpy.median(gaps)), p99))
+                self.assertAlmostEqual(fps, TARGET_FPS, delta=FPS_TOLERANCE)
+                self.assertLess(p99, P99_LIMIT_MS)
+
+    def test_a_hidden_tab_holds_play(self):
+        self.assertIsNotNone(self.driven, "the game never reached play")
+        self.assertEqual(self.hidden_state, "hidden")
+        self.assertEqual(harness.differing_pixels(self.hidden_start, self.hidden_end), 0,
+                         "the game went on while its tab was hidden")
+        self.assertGreater(harness.differing_pixels(self.hidden_end, self.back), 0,
+                           "the game did not go on once its tab was shown again")
+
+    def test_esc_ends_the_game_and_the_page_starts_a_new_one(self):
+        self.assertIsNotNone(self.driven, "the game never reached play")
+        self.assertTrue(self.ended, "the page offered no new game after Esc")
+        self.assertTrue(self.again, "Enter on the page did not bring a new game's title screen")
+
+    def test_no_error_in_the_console(self):
+        self.assertEqual(self.errors, [])
+
+
+class AutoplayRule(unittest.TestCase):
+    """Without the autoplay permission the sound waits for the player."""
+
+    def test_sound_starts_with_the_first_key_press(self):
+        server = browser.Server(webhelper.SITE)
+        self.addCleanup(server.close)
+        chromium = browser.Browser(autoplay=False)
+        self.addCleanup(chromium.close)
+        page = chromium.first_page()
+        self.addCleanup(page.close)
+        page.send("Page.navigate", url=server.url)
+        self.assertTrue(page.wait_for("!!(window.earthguardPage && earthguardPage.current() && earthguardPage.current().audioContext)", 60))
+        state = "earthguardPage.current().audioContext.state"
+        self.assertEqual(page.evaluate(state), "suspended")
+        self.assertFalse(page.evaluate("document.getElementById('sound').hidden"), "no line on how to turn sound on")
+        page.hold(*browser.KEYS["KeyA"], KEY_SECONDS)
+        self.assertEqual(page.wait_for(state + " === 'running' && " + state, 10), "running")
+        self.assertTrue(page.wait_for("document.getElementById('sound').hidden", 5), "the line stays")
+
+
+if __name__ == "__main__":
+    unittest.main()
