@@ -21,9 +21,12 @@ earthguard-<version>-web/, with sorted entries, one fixed time stamp and
 fixed permissions, so the same site always gives the same zip.
 """
 import argparse
+import hashlib
 import os
+import re
 import shutil
 import sys
+import uuid
 
 import importlib.util
 
@@ -67,6 +70,20 @@ def data_folder(assets, out):
     write(os.path.join(out, "allegro.cfg"), ALLEGRO_CFG.encode())
 
 
+# Emscripten's file packager names each build of the data with a random
+# UUID (a key for its optional IndexedDB cache, which the page does not
+# use); a UUID drawn from the data's own hash keeps two builds the same.
+PACKAGE_UUID = re.compile(rb'"package_uuid":\s*"[0-9a-f-]+"')
+
+
+def with_fixed_package_uuid(script, data):
+    fixed = uuid.UUID(bytes=hashlib.sha256(data).digest()[:16], version=4)
+    script, found = PACKAGE_UUID.subn(b'"package_uuid":"%s"' % str(fixed).encode(), script)
+    if found != 1:
+        raise SystemExit("package-web: no package UUID in earthguard.js (found %d)" % found)
+    return script
+
+
 def site(game, source, icon, out):
     if os.path.isdir(out):
         shutil.rmtree(out)
@@ -75,6 +92,11 @@ def site(game, source, icon, out):
         shutil.copyfile(os.path.join(source, "src", "web", "page", name), os.path.join(out, name))
     for name in GAME_FILES:
         shutil.copyfile(os.path.join(game, name), os.path.join(out, name))
+    with open(os.path.join(game, "earthguard.js"), "rb") as f:
+        script = f.read()
+    with open(os.path.join(game, "earthguard.data"), "rb") as f:
+        data = f.read()
+    write(os.path.join(out, "earthguard.js"), with_fixed_package_uuid(script, data))
     shutil.copyfile(icon, os.path.join(out, "earthguard.png"))
     for name, text in package_windows.licence_texts(source).items():
         write(os.path.join(out, name), text.encode())
