@@ -182,12 +182,16 @@ class Page:
         return Image.open(io.BytesIO(base64.b64decode(data.split(",", 1)[1]))).convert("RGB")
 
     def key(self, kind, code, key, keycode):
-        self.send("Input.dispatchKeyEvent", type=kind, code=code, key=key,
-                  windowsVirtualKeyCode=keycode, nativeVirtualKeyCode=keycode)
+        params = dict(type=kind, code=code, key=key, windowsVirtualKeyCode=keycode,
+                      nativeVirtualKeyCode=keycode)
+        if kind == "keyDown":
+            params["text"] = key
+        self.send("Input.dispatchKeyEvent", **params)
 
     def hold(self, code, key, keycode, seconds):
-        """Holds a key for a while: several frames of the game see it."""
-        self.key("rawKeyDown", code, key, keycode)
+        """Holds a key for a while: several frames of the game see it. A key
+        that types a character types it, as a real key does."""
+        self.key("keyDown" if len(key) == 1 else "rawKeyDown", code, key, keycode)
         self.pump(seconds)
         self.key("keyUp", code, key, keycode)
 
@@ -201,6 +205,7 @@ KEYS = {
     "Space": ("Space", " ", 32),
     "ArrowLeft": ("ArrowLeft", "ArrowLeft", 37),
     "ArrowRight": ("ArrowRight", "ArrowRight", 39),
+    "ArrowDown": ("ArrowDown", "ArrowDown", 40),
     "KeyA": ("KeyA", "a", 65),
     "KeyD": ("KeyD", "d", 68),
     "F2": ("F2", "F2", 113),

@@ -30,6 +30,7 @@ RATE_SECONDS = 5.0
 SETTLE_SECONDS = 1.0
 HIDDEN_SECONDS = 2.0
 KEY_SECONDS = 0.2  # several frames of the game see a key held this long
+LOADING_BYTES_PER_SECOND = 8e6  # a slow line: the data take about 2 s
 
 
 def wait_for_image(page, reference, timeout):
@@ -226,24 +227,83 @@ class GameInTheBrowser(unittest.TestCase):
         self.assertEqual(self.errors, [])
 
 
-class AutoplayRule(unittest.TestCase):
-    """Without the autoplay permission the sound waits for the player."""
+class PageAroundTheGame(unittest.TestCase):
+    """The page itself, in a browser without the autoplay permission and on
+    a slow connection: the loading progress, the autoplay rule, the
+    canvas's scale and the keys kept from scrolling the page."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = browser.Server(webhelper.SITE)
+        cls.browser = browser.Browser(autoplay=False)
+        cls.page = cls.browser.first_page()
+        cls.progress = []
+        page = cls.page
+        page.send("Network.enable")
+        page.send("Network.setCacheDisabled", cacheDisabled=True)
+        page.send("Network.emulateNetworkConditions", offline=False, latency=0,
+                  downloadThroughput=LOADING_BYTES_PER_SECOND, uploadThroughput=-1)
+        page.send("Page.navigate", url=cls.server.url)
+        end = time.monotonic() + TITLE_TIMEOUT
+        shown = "!!window.earthguardPage && !document.getElementById('screen').hidden"
+        while time.monotonic() < end and not page.evaluate(shown):
+            text = page.evaluate("window.earthguardPage ? document.getElementById('progress-text').textContent : ''")
+            if text and text not in cls.progress:
+                cls.progress.append(text)
+            page.pump(0.05)
+        page.send("Network.emulateNetworkConditions", offline=False, latency=0,
+                  downloadThroughput=-1, uploadThroughput=-1)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.page.close()
+        cls.browser.close()
+        cls.server.close()
+
+    def resize(self, width, height):
+        self.page.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                       deviceScaleFactor=1, mobile=False)
+        self.page.pump(0.3)
+
+    def test_loading_shows_progress_with_the_size(self):
+        import os
+        total = os.path.getsize(os.path.join(webhelper.SITE, "earthguard.data"))
+        wanted = " of %.1f MB" % (total / 1e6)
+        sizes = [t for t in self.progress if t.startswith("Loading ") and t.endswith(wanted)]
+        self.assertGreater(len(sizes), 2, "progress seen: %s" % self.progress)
+        self.assertNotEqual(sizes[0], sizes[-1], "the progress did not move")
 
     def test_sound_starts_with_the_first_key_press(self):
-        server = browser.Server(webhelper.SITE)
-        self.addCleanup(server.close)
-        chromium = browser.Browser(autoplay=False)
-        self.addCleanup(chromium.close)
-        page = chromium.first_page()
-        self.addCleanup(page.close)
-        page.send("Page.navigate", url=server.url)
-        self.assertTrue(page.wait_for("!!(window.earthguardPage && earthguardPage.current() && earthguardPage.current().audioContext)", 60))
         state = "earthguardPage.current().audioContext.state"
+        page = self.page
+        self.assertTrue(page.wait_for("!!(earthguardPage.current() && earthguardPage.current().audioContext)", 30))
         self.assertEqual(page.evaluate(state), "suspended")
         self.assertFalse(page.evaluate("document.getElementById('sound').hidden"), "no line on how to turn sound on")
         page.hold(*browser.KEYS["KeyA"], KEY_SECONDS)
         self.assertEqual(page.wait_for(state + " === 'running' && " + state, 10), "running")
         self.assertTrue(page.wait_for("document.getElementById('sound').hidden", 5), "the line stays")
+
+    def test_the_canvas_takes_the_largest_whole_scale_that_fits(self):
+        self.addCleanup(self.page.send, "Emulation.clearDeviceMetricsOverride")
+        for width, height, scale in ((1000, 700, 1), (1500, 1400, 2), (1500, 1000, 1), (2200, 2100, 3)):
+            with self.subTest(window=(width, height)):
+                self.resize(width, height)
+                box = self.page.evaluate("(function () { const r = document.getElementById('screen')"
+                                         ".getBoundingClientRect(); return [r.width, r.height, r.bottom]; })()")
+                self.assertEqual(box[:2], [640 * scale, 592 * scale])
+                self.assertLessEqual(box[2], height, "the canvas runs off the window")
+        rendering = self.page.evaluate("getComputedStyle(document.getElementById('screen')).imageRendering")
+        self.assertEqual(rendering, "pixelated")
+
+    def test_space_and_the_arrows_do_not_scroll_the_page(self):
+        self.addCleanup(self.page.send, "Emulation.clearDeviceMetricsOverride")
+        self.resize(800, 400)   # the page is taller than the window
+        self.assertGreater(self.page.evaluate("document.documentElement.scrollHeight"), 400)
+        for name in ("Space", "ArrowDown", "ArrowRight"):
+            with self.subTest(key=name):
+                self.page.hold(*browser.KEYS[name], KEY_SECONDS)
+                self.page.pump(0.2)
+                self.assertEqual(self.page.evaluate("[window.scrollX, window.scrollY]"), [0, 0])
 
 
 if __name__ == "__main__":
