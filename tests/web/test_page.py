@@ -6,7 +6,7 @@
 server: the title canvas against the Linux build's title, Enter into play
 through the "Level 1" banner, the turret on its keys, a shot heard on a tap
 of the page's sound output, the frame rate at every picture put on the
-canvas, a hidden tab holding play, Esc ending the game and a new one
+canvas, a hidden tab and a lost focus holding play, Esc ending the game and a new one
 starting from the page, and no error in the console all the while. One
 browser plays the whole scene; each test checks one part of it. A second
 browser, without the autoplay permission, shows the autoplay rule."""
@@ -154,6 +154,17 @@ class GameInTheBrowser(unittest.TestCase):
         cls.back = page.canvas_image()
         other.close()
 
+        # Headless chromium moves no focus between its windows: the page's
+        # own blur and focus events stand in for the window manager's.
+        page.evaluate("window.dispatchEvent(new FocusEvent('blur'))")
+        page.pump(0.5)
+        cls.blurred_start = page.canvas_image()
+        page.pump(HIDDEN_SECONDS)
+        cls.blurred_end = page.canvas_image()
+        page.evaluate("window.dispatchEvent(new FocusEvent('focus'))")
+        page.pump(1.0)
+        cls.refocused = page.canvas_image()
+
         cls.hold("Escape")
         cls.ended = bool(page.wait_for("!document.getElementById('again').hidden", 15))
         cls.hold("Enter")
@@ -217,6 +228,13 @@ class GameInTheBrowser(unittest.TestCase):
                          "the game went on while its tab was hidden")
         self.assertGreater(harness.differing_pixels(self.hidden_end, self.back), 0,
                            "the game did not go on once its tab was shown again")
+
+    def test_losing_the_focus_holds_play(self):
+        self.assertIsNotNone(self.driven, "the game never reached play")
+        self.assertEqual(harness.differing_pixels(self.blurred_start, self.blurred_end), 0,
+                         "the game went on without the focus")
+        self.assertGreater(harness.differing_pixels(self.blurred_end, self.refocused), 0,
+                           "the game did not go on with the focus back")
 
     def test_esc_ends_the_game_and_the_page_starts_a_new_one(self):
         self.assertIsNotNone(self.driven, "the game never reached play")
