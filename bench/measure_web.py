@@ -14,7 +14,11 @@ page opened from a local http.server, until the first picture is put on the
 canvas (it is the title screen), by the page's own clock from the start of
 the navigation.
 
-Frame cost: the time of each wake-up of the game's loop in the page (the
+Frame cost: bench/frame_cost.cpp, the busiest frame with the standard
+clock only, as WebAssembly in a page (built here in the web build's game
+folder) and natively (the Linux build's frame_cost), one after the other.
+
+Frame wake-up: the time of each wake-up of the game's loop in the page (the
 timer callback that resumes the WebAssembly, runs one frame and presents
 it, until the loop sleeps again), over 10 s of the title and 10 s of play.
 
@@ -115,6 +119,24 @@ def screen_figures(page, process):
             "wake p99": wakes[int(0.99 * (len(wakes) - 1))], "cpu": 100.0 * cpu / elapsed}
 
 
+def wasm_frame_cost():
+    game = os.path.join(webhelper.WEB_BUILD, "game")
+    subprocess.run(["cmake", "--build", game, "--target", "frame_cost"], check=True,
+                   stdout=subprocess.DEVNULL, env=dict(os.environ, NODE_PATH="/usr/share/nodejs"))
+    server = browser.Server(game)
+    chromium = browser.Browser()
+    try:
+        page = chromium.first_page()
+        page.send("Page.navigate", url=server.url + "frame_cost.html")
+        page.wait_for("!!window.frameCostDone", 300)
+        text = page.evaluate("document.getElementById('out').textContent")
+        page.close()
+        return text
+    finally:
+        chromium.close()
+        server.close()
+
+
 def main():
     runs = int(sys.argv[1]) if len(sys.argv) > 1 else 5
     sizes = download_sizes()
@@ -149,6 +171,11 @@ def main():
         print("%s: %.2f fps, frame wake-up median %.2f ms, p99 %.2f ms, chromium CPU %.1f %% of one core"
               % (name, f["fps"], f["wake median"], f["wake p99"], f["cpu"]))
     build = os.environ.get("EARTHGUARD_BUILD_DIR", os.path.join(HERE, "..", "build"))
+    print("the busiest frame as WebAssembly in chromium:")
+    print(wasm_frame_cost().strip().splitlines()[-1])
+    print("natively (%s/frame_cost):" % build)
+    sys.stdout.flush()
+    subprocess.run([os.path.join(build, "frame_cost")], check=True)
     print("the desktop game (tools/measure-framerate.sh %s null):" % build)
     sys.stdout.flush()
     subprocess.run([os.path.join(HERE, "..", "tools", "measure-framerate.sh"), build, "null"], check=True)
