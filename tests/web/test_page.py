@@ -26,7 +26,7 @@ TARGET_FPS = 70.0
 FPS_TOLERANCE = 1.0
 P99_LIMIT_MS = 20.0
 # The frame rate is read over this long on each screen, after its first second.
-RATE_SECONDS = 5.0
+RATE_SECONDS = 10.0
 SETTLE_SECONDS = 1.0
 HIDDEN_SECONDS = 2.0
 KEY_SECONDS = 0.2  # several frames of the game see a key held this long
