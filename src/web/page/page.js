@@ -62,14 +62,14 @@
     }
   }
 
+  // Only a started game takes the news; before that it counts as here.
   function tellAway() {
-    if (game && game.calledRun && !game.ended) {
+    if (game && game.calledRun) {
       game._web_page_away(document.hidden || blurred ? 1 : 0);
     }
   }
 
   function gameEnded() {
-    game.ended = true;
     game = null;
     soundLine.hidden = true;
     againLine.hidden = false;
@@ -106,17 +106,25 @@
     });
   }
 
+  // A key press or a click means the page has the focus.
+  function regainFocus() {
+    if (blurred) {
+      blurred = false;
+      tellAway();
+    }
+  }
+
   function onKey(event) {
-    blurred = false;
+    regainFocus();
     allowSound();
-    if (!game && event.code === 'Enter' || !game && event.code === 'NumpadEnter') {
+    if (!game && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
       event.preventDefault();
       start();
     }
   }
 
   function onPointer() {
-    blurred = false;
+    regainFocus();
     allowSound();
   }
 
