@@ -181,9 +181,10 @@ class Page:
         data = self.evaluate("document.getElementById('screen').toDataURL('image/png')")
         return Image.open(io.BytesIO(base64.b64decode(data.split(",", 1)[1]))).convert("RGB")
 
-    def key(self, kind, code, key, keycode):
+    def key(self, kind, code, key, keycode, modifiers=0):
+        """One key event; modifiers: 1 Alt, 2 Ctrl, 4 Meta, 8 Shift held."""
         params = dict(type=kind, code=code, key=key, windowsVirtualKeyCode=keycode,
-                      nativeVirtualKeyCode=keycode)
+                      nativeVirtualKeyCode=keycode, modifiers=modifiers)
         if kind == "keyDown":
             params["text"] = key
         self.send("Input.dispatchKeyEvent", **params)
@@ -209,4 +210,5 @@ KEYS = {
     "KeyA": ("KeyA", "a", 65),
     "KeyD": ("KeyD", "d", 68),
     "F2": ("F2", "F2", 113),
+    "ControlLeft": ("ControlLeft", "Control", 17),
 }

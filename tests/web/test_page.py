@@ -136,6 +136,19 @@ class GameInTheBrowser(unittest.TestCase):
         cls.aimed = page.canvas_image()
         cls.hold("ArrowLeft", 0.3)
 
+        # A pressed, then Ctrl, A let go with Ctrl still held: the turret stops.
+        d, ctrl = browser.KEYS["KeyA"], browser.KEYS["ControlLeft"]
+        page.key("keyDown", *d)
+        page.pump(0.2)
+        page.key("rawKeyDown", *ctrl, modifiers=2)
+        page.key("keyUp", *d, modifiers=2)
+        page.pump(0.1)
+        page.key("keyUp", *ctrl)
+        page.pump(0.1)
+        cls.released = page.canvas_image()
+        page.pump(0.5)
+        cls.released_later = page.canvas_image()
+
         page.pump(0.5)
         cls.space = page.evaluate(webhelper.AUDIO_TIME)
         cls.hold("Space", 0.1)
@@ -194,6 +207,13 @@ class GameInTheBrowser(unittest.TestCase):
         self.assertGreater(x1, x0 + 10, "D did not drive the turret right")
         x2, wrong2 = find_turret(self.aimed)
         self.assertGreater(wrong2, wrong0 + 0.05, "the arrow key did not turn the turret")
+
+    def test_a_key_let_go_with_ctrl_held_is_up(self):
+        self.assertIsNotNone(self.driven, "the game never reached play")
+        x0, wrong0 = find_turret(self.released)
+        x1, wrong1 = find_turret(self.released_later)
+        self.assertLess(max(wrong0, wrong1), 0.05, "the turret left the level ground: A stuck down?")
+        self.assertEqual(x1, x0, "the turret still drives: A is stuck down")
 
     def test_space_fires_and_the_shot_is_heard(self):
         self.assertIsNotNone(self.driven, "the game never reached play")

@@ -82,19 +82,23 @@ static int character_of(const EmscriptenKeyboardEvent *e, int scancode)
    return 0;
 }
 
+/* A release always counts, whatever the modifiers: a key pressed before
+ * Ctrl and let go with it held must not stay down. */
 static EM_BOOL on_key(int type, const EmscriptenKeyboardEvent *e, void *data)
 {
    int scancode = scancode_of(e->code);
    (void)data;
-   if (scancode == 0 || left_to_browser(e, scancode))
+   if (scancode == 0)
       return EM_FALSE;
-   if (type == EMSCRIPTEN_EVENT_KEYDOWN) {
-      if (!e->repeat)
-         _handle_key_press(character_of(e, scancode), scancode);
+   if (type == EMSCRIPTEN_EVENT_KEYUP) {
+      if (key[scancode])
+         _handle_key_release(scancode);
+      return !left_to_browser(e, scancode);
    }
-   else {
-      _handle_key_release(scancode);
-   }
+   if (left_to_browser(e, scancode))
+      return EM_FALSE;
+   if (!e->repeat)
+      _handle_key_press(character_of(e, scancode), scancode);
    return EM_TRUE;
 }
 
