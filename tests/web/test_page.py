@@ -165,6 +165,7 @@ class GameInTheBrowser(unittest.TestCase):
         page.send("Page.bringToFront")
         page.pump(1.0)
         cls.back = page.canvas_image()
+        other.send("Page.close")
         other.close()
 
         # Headless chromium moves no focus between its windows: the page's
@@ -310,6 +311,10 @@ class PageAroundTheGame(unittest.TestCase):
         sizes = [t for t in self.progress if t.startswith("Loading ") and t.endswith(wanted)]
         self.assertGreater(len(sizes), 2, "progress seen: %s" % self.progress)
         self.assertNotEqual(sizes[0], sizes[-1], "the progress did not move")
+
+    def test_the_page_is_titled_earthguard(self):
+        self.assertEqual(self.page.evaluate("document.title"), "Earthguard")
+        self.assertEqual(self.page.evaluate("document.querySelector('h1').textContent"), "Earthguard")
 
     def test_sound_starts_with_the_first_key_press(self):
         state = "earthguardPage.current().audioContext.state"
