@@ -73,7 +73,7 @@ def data_folder(assets, out):
 # Emscripten's file packager names each build of the data with a random
 # UUID (a key for its optional IndexedDB cache, which the page does not
 # use); a UUID drawn from the data's own hash keeps two builds the same.
-# A packager that names it by the data's hash already is left alone.
+# Whatever a packager puts there is replaced the same way.
 PACKAGE_UUID = re.compile(rb'"package_uuid":\s*"[^"]*"')
 
 
