@@ -127,27 +127,30 @@ class GameInTheBrowser(unittest.TestCase):
         cls.play = page.canvas_image()
         cls.play_presents = cls.presents_over(RATE_SECONDS)
 
+        # The turret starts unturned on the level ground, which it keeps
+        # through these moves (D about 28 frames right at speed 2, A about
+        # 14 left), so the unturned turret's picture finds it.
         before = page.canvas_image()
-        cls.hold("KeyD", 0.5)
+        cls.hold("KeyD", 0.4)
         page.pump(0.1)
         cls.driven = (before, page.canvas_image())
-        cls.hold("ArrowRight", 0.3)
-        page.pump(0.1)
-        cls.aimed = page.canvas_image()
-        cls.hold("ArrowLeft", 0.3)
-
         # A pressed, then Ctrl, A let go with Ctrl still held: the turret stops.
-        d, ctrl = browser.KEYS["KeyA"], browser.KEYS["ControlLeft"]
-        page.key("keyDown", *d)
+        left, ctrl = browser.KEYS["KeyA"], browser.KEYS["ControlLeft"]
+        page.key("keyDown", *left)
         page.pump(0.2)
         page.key("rawKeyDown", *ctrl, modifiers=2)
-        page.key("keyUp", *d, modifiers=2)
+        page.key("keyUp", *left, modifiers=2)
         page.pump(0.1)
         page.key("keyUp", *ctrl)
         page.pump(0.1)
         cls.released = page.canvas_image()
         page.pump(0.5)
         cls.released_later = page.canvas_image()
+
+        cls.hold("ArrowRight", 0.3)
+        page.pump(0.1)
+        cls.aimed = page.canvas_image()
+        cls.hold("ArrowLeft", 0.3)
 
         page.pump(0.5)
         cls.space = page.evaluate(webhelper.AUDIO_TIME)
