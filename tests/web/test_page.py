@@ -240,8 +240,9 @@ class GameInTheBrowser(unittest.TestCase):
             with self.subTest(phase=phase):
                 gaps, fps = webhelper.intervals(presents)
                 p99 = float(numpy.percentile(gaps, 99))
-                print("\n%s: %d frames, %.2f fps, interval median %.2f ms, p99 %.2f ms"
-                      % (phase, len(presents), fps, float(numpy.median(gaps)), p99))
+                print("\n%s: %d frames, %.2f fps, interval median %.2f ms, p99 %.2f ms, longest %s ms"
+                      % (phase, len(presents), fps, float(numpy.median(gaps)), p99,
+                         ", ".join("%.1f" % g for g in sorted(gaps)[-3:])))
                 self.assertAlmostEqual(fps, TARGET_FPS, delta=FPS_TOLERANCE)
                 self.assertLess(p99, P99_LIMIT_MS)
 
