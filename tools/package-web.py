@@ -24,18 +24,16 @@ import argparse
 import hashlib
 import os
 import re
+import runpy
 import shutil
 import sys
+import types
 import uuid
-
-import importlib.util
 
 # The Windows zip's helpers: the patches the music plays, the licence texts
 # and the deterministic zip writer.
-_spec = importlib.util.spec_from_file_location(
-    "package_windows", os.path.join(os.path.dirname(os.path.abspath(__file__)), "package-windows.py"))
-package_windows = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(package_windows)
+package_windows = types.SimpleNamespace(**runpy.run_path(
+    os.path.join(os.path.dirname(os.path.abspath(__file__)), "package-windows.py")))
 
 PAGE_FILES = ("index.html", "earthguard.css", "page.js")
 GAME_FILES = ("earthguard.js", "earthguard.wasm", "earthguard.data")
