@@ -45,7 +45,7 @@ bool windowaway();
 // Sleeps a moment (a frame's time) in a hold, so its keys are read often.
 void waitamoment();
 
-// What differs between desktops (src/linux, src/windows):
+// What differs between desktops (src/linux, src/windows, src/web):
 // The room a window may take: the desktop's size, or on Windows the work
 // area of the monitor the window opens on.
 void desktoproom(int &w, int &h);

@@ -7,8 +7,10 @@
 # Installs what is missing, builds everything and runs every test: first the
 # ordinary build (build/), then the same tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan/). Between the two, the Windows zip is
-# cross-built (build-windows/) and tested under wine. Set
-# EARTHGUARD_SKIP_WINDOWS=1 or EARTHGUARD_SKIP_SANITIZERS=1 to leave those out.
+# cross-built (build-windows/) and tested under wine, and the web page is
+# built with Emscripten (build-web/) and tested in headless chromium. Set
+# EARTHGUARD_SKIP_WINDOWS=1, EARTHGUARD_SKIP_WEB=1 or
+# EARTHGUARD_SKIP_SANITIZERS=1 to leave those out.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -32,6 +34,14 @@ if [ "${EARTHGUARD_SKIP_WINDOWS:-0}" != 1 ]; then
          /usr/bin/python3 -m unittest discover -v -s . -p 'test_*.py')
     WINEPREFIX="$windows/wine-prefix" wineserver -k 2>/dev/null || true
     rm -rf "$windows/wine-prefix"
+fi
+
+if [ "${EARTHGUARD_SKIP_WEB:-0}" != 1 ]; then
+    "$top/tools/install-deps.sh" web-test
+    "$top/tools/build-web.sh" "$top/build-web"
+    (cd "$top/tests/web" &&
+     EARTHGUARD_WEB_BUILD="$top/build-web" EARTHGUARD_BUILD_DIR="$top/build" \
+         /usr/bin/python3 -m unittest discover -v -s . -p 'test_*.py')
 fi
 
 if [ "${EARTHGUARD_SKIP_SANITIZERS:-0}" != 1 ]; then

@@ -11,6 +11,8 @@
 #                                asks git which files the source has)
 #   tools/install-deps.sh windows        what cross-building the Windows zip needs
 #   tools/install-deps.sh windows-test   that, plus wine and what its tests need
+#   tools/install-deps.sh web            what building the web page needs
+#   tools/install-deps.sh web-test       that, plus the browser its tests drive
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -18,6 +20,8 @@ play="build-essential cmake pkg-config liballegro4-dev freepats
       python3 python3-pil python3-numpy python3-mido fonts-dejavu-core fonts-dejavu-extra"
 deb="dpkg-dev"
 windows="g++-mingw-w64-x86-64-posix googletest patch"
+web="emscripten patch"
+web_test="chromium python3-websocket"
 windows_test="wine wine64 xvfb xdotool x11-apps x11-utils x11-xkb-utils imagemagick pulseaudio pulseaudio-utils"
 test="libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick sox alsa-utils timidity
       desktop-file-utils appstream file valgrind man-db
@@ -31,7 +35,9 @@ case "${1:-play}" in
     test) wanted="$play $deb $test" ;;
     windows) wanted="$play $windows" ;;
     windows-test) wanted="$play $windows $windows_test" ;;
-    *) echo "usage: $0 [play|deb|test|windows|windows-test]" >&2; exit 2 ;;
+    web) wanted="$play $web" ;;
+    web-test) wanted="$play $web $web_test" ;;
+    *) echo "usage: $0 [play|deb|test|windows|windows-test|web|web-test]" >&2; exit 2 ;;
 esac
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -1,0 +1,34 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+# The game for a web page (tools/build-web.sh): earthguard.js and
+# earthguard.wasm, and earthguard.data, the game's data folder packed for
+# the page's virtual file system, where the game finds it in its own
+# folder. The game's loop sleeps through Asyncify, so the browser gets its
+# turn at every frame's wait and every pause.
+set(EARTHGUARD_WEB_DATA "" CACHE PATH "The data folder the page carries: images/, sounds/, allegro.cfg, patches.cfg, freepats/")
+if(NOT EARTHGUARD_WEB_DATA)
+  message(FATAL_ERROR "EARTHGUARD_WEB_DATA names no data folder (tools/build-web.sh sets it)")
+endif()
+
+set_target_properties(earthguard PROPERTIES SUFFIX ".js")
+target_link_options(earthguard PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sMODULARIZE -sEXPORT_NAME=createEarthguard
+  -sEXIT_RUNTIME=1 -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+  "SHELL:--preload-file ${EARTHGUARD_WEB_DATA}@/"
+)
+
+# The busiest frame's cost as WebAssembly (bench/frame_cost.cpp, run in a
+# page by bench/measure_web.py): not part of the site.
+add_executable(frame_cost ${CMAKE_SOURCE_DIR}/bench/frame_cost.cpp ${CMAKE_SOURCE_DIR}/bench/busiest.cpp
+                          ${CMAKE_SOURCE_DIR}/tests/support/headless.cpp)
+target_include_directories(frame_cost PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/bench)
+target_compile_definitions(frame_cost PRIVATE EARTHGUARD_BUILD_DIR="/")
+target_link_libraries(frame_cost PRIVATE earthguard_core)
+set_target_properties(frame_cost PROPERTIES SUFFIX ".js" EXCLUDE_FROM_ALL ON)
+target_link_options(frame_cost PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+                    "SHELL:--preload-file ${EARTHGUARD_WEB_DATA}@/")
+configure_file(${CMAKE_SOURCE_DIR}/bench/frame_cost.html ${CMAKE_BINARY_DIR}/frame_cost.html COPYONLY)

@@ -1,0 +1,35 @@
+/* SPDX-FileCopyrightText: The Earthguard developers
+ *
+ * SPDX-License-Identifier: GPL-3.0-or-later
+ */
+
+/* Allegro's drivers for a web page: what they share. The page's own
+ * script (src/web/page/) calls the functions marked EMSCRIPTEN_KEEPALIVE. */
+#ifndef EARTHGUARD_WEB_ALLEGRO_H
+#define EARTHGUARD_WEB_ALLEGRO_H
+
+#include "allegro.h"
+
+#define SYSTEM_WEB    AL_ID('W','E','B',' ')
+#define GFX_WEB       AL_ID('W','C','N','V')
+#define KEYBOARD_WEB  AL_ID('W','K','E','Y')
+#define TIMER_WEB     AL_ID('W','T','I','M')
+#define DIGI_WEB      AL_ID('W','A','U','D')
+
+extern SYSTEM_DRIVER system_web;
+extern GFX_DRIVER gfx_web;
+extern KEYBOARD_DRIVER keyboard_web;
+extern TIMER_DRIVER timer_web;
+extern DIGI_DRIVER digi_web;
+
+/* Copies the screen bitmap onto the page's canvas, if one is open. */
+void _web_present(void);
+
+/* Lets go of every held key: the page lost the keyboard. */
+void _web_release_keys(void);
+
+/* Gives the browser its turn for ms milliseconds (0: one turn); the page
+ * handles its events and timers meanwhile. */
+void _web_sleep(unsigned int ms);
+
+#endif

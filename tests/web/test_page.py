@@ -1,0 +1,357 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+"""The web build's site in Debian's chromium, headless, over a local HTTP
+server: the title canvas against the Linux build's title, Enter into play
+through the "Level 1" banner, the turret on its keys, a shot heard on a tap
+of the page's sound output, the frame rate at every picture put on the
+canvas, a hidden tab and a lost focus holding play, Esc ending the game and a new one
+starting from the page, and no error in the console all the while. One
+browser plays the whole scene; each test checks one part of it. A second
+browser, without the autoplay permission, shows the autoplay rule."""
+import time
+import unittest
+
+import numpy
+
+import browser
+import webhelper
+from webhelper import harness
+
+from test_audio import BANNER_BOX, MATCH, NO_MATCH, SOUND_LEVEL, find_turret
+
+TITLE_TIMEOUT = 60
+TARGET_FPS = 70.0
+FPS_TOLERANCE = 1.0
+P99_LIMIT_MS = 20.0
+# The frame rate is read over this long on each screen, after its first second.
+RATE_SECONDS = 10.0
+SETTLE_SECONDS = 1.0
+HIDDEN_SECONDS = 2.0
+KEY_SECONDS = 0.2  # several frames of the game see a key held this long
+LOADING_BYTES_PER_SECOND = 8e6  # a slow line: the data take about 2 s
+
+
+def wait_for_image(page, reference, timeout):
+    """Whether the canvas comes to show exactly this picture."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if harness.differing_pixels(page.canvas_image(), reference) == 0:
+            return True
+        page.pump(0.1)
+    return False
+
+
+def linux_title():
+    """The title screen of the Linux build, in its own X server."""
+    display = harness.Display()
+    import tempfile
+    folder = tempfile.mkdtemp()
+    game = harness.Game(display.env(**harness.silent_alsa_env(folder)))
+    try:
+        title = harness.pcx_image("images/instructions.pcx")
+        shown = harness.wait_until(lambda: harness.differing_pixels(display.screenshot(), title) == 0, timeout=20)
+        return display.screenshot() if shown else None
+    finally:
+        game.kill()
+        display.close()
+
+
+def console_errors(page):
+    """Errors the page reported: console.error, uncaught exceptions, and the
+    browser's own log entries of level error (a failed load, for one)."""
+    errors = []
+    for e in page.events("Runtime.consoleAPICalled"):
+        if e["params"]["type"] in ("error", "assert"):
+            errors.append(" ".join(str(a.get("value", a.get("description"))) for a in e["params"]["args"]))
+    for e in page.events("Runtime.exceptionThrown"):
+        errors.append(e["params"]["exceptionDetails"].get("exception", {}).get("description", "exception"))
+    for e in page.events("Log.entryAdded"):
+        if e["params"]["entry"]["level"] == "error":
+            errors.append(e["params"]["entry"]["text"])
+    return errors
+
+
+class GameInTheBrowser(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.reference = linux_title()
+        cls.server = browser.Server(webhelper.SITE)
+        cls.browser = browser.Browser()
+        cls.errors = []
+        try:
+            cls.page = cls.browser.first_page()
+            cls.play_scene()
+        finally:
+            cls.errors += console_errors(cls.page)
+            cls.page.close()
+            cls.browser.close()
+            cls.server.close()
+
+    @classmethod
+    def hold(cls, name, seconds=KEY_SECONDS):
+        cls.page.hold(*browser.KEYS[name], seconds)
+
+    @classmethod
+    def presents_over(cls, seconds):
+        """The canvas's present times over a span, after a settling second."""
+        cls.page.pump(SETTLE_SECONDS)
+        cls.page.evaluate("window.presents = []")
+        cls.page.pump(seconds)
+        return cls.page.evaluate("window.presents")
+
+    @classmethod
+    def play_scene(cls):
+        page = cls.page
+        cls.title = cls.banner = cls.play = cls.driven = cls.aimed = None
+        cls.ended = cls.again = False
+        for domain in ("Runtime", "Log", "Page"):
+            page.send(domain + ".enable")
+        page.send("Page.addScriptToEvaluateOnNewDocument", source=webhelper.FRAME_PROBE)
+        page.send("Page.navigate", url=cls.server.url)
+        title = harness.pcx_image("images/instructions.pcx")
+        if not (page.wait_for("!!window.earthguardPage", TITLE_TIMEOUT) and
+                wait_for_image(page, title, TITLE_TIMEOUT)):
+            return
+        cls.title = page.canvas_image()
+        cls.rate = page.evaluate(webhelper.START_TAP)
+        cls.title_presents = cls.presents_over(RATE_SECONDS)
+        cls.title_sound_end = page.evaluate(webhelper.AUDIO_TIME)
+
+        cls.hold("Enter")
+        page.pump(0.3)
+        cls.banner = page.canvas_image()
+        page.pump(2.5)                      # the banner's pause
+        cls.play = page.canvas_image()
+        cls.play_presents = cls.presents_over(RATE_SECONDS)
+
+        # The turret starts unturned on the level ground, which it keeps
+        # through these moves (D about 28 frames right at speed 2, A about
+        # 14 left), so the unturned turret's picture finds it.
+        before = page.canvas_image()
+        cls.hold("KeyD", 0.4)
+        page.pump(0.1)
+        cls.driven = (before, page.canvas_image())
+        # A pressed, then Ctrl, A let go with Ctrl still held: the turret stops.
+        left, ctrl = browser.KEYS["KeyA"], browser.KEYS["ControlLeft"]
+        page.key("keyDown", *left)
+        page.pump(0.2)
+        page.key("rawKeyDown", *ctrl, modifiers=2)
+        page.key("keyUp", *left, modifiers=2)
+        page.pump(0.1)
+        page.key("keyUp", *ctrl)
+        page.pump(0.1)
+        cls.released = page.canvas_image()
+        page.pump(0.5)
+        cls.released_later = page.canvas_image()
+
+        cls.hold("ArrowRight", 0.3)
+        page.pump(0.1)
+        cls.aimed = page.canvas_image()
+        cls.hold("ArrowLeft", 0.3)
+
+        page.pump(0.5)
+        cls.space = page.evaluate(webhelper.AUDIO_TIME)
+        cls.hold("Space", 0.1)
+        page.pump(1.5)
+        cls.sound = webhelper.tapped_sound(page)
+
+        other = cls.browser.new_page()
+        other.send("Page.bringToFront")
+        page.pump(0.5)
+        cls.hidden_state = page.evaluate("document.visibilityState")
+        cls.hidden_start = page.canvas_image()
+        page.pump(HIDDEN_SECONDS)
+        cls.hidden_end = page.canvas_image()
+        page.send("Page.bringToFront")
+        page.pump(1.0)
+        cls.back = page.canvas_image()
+        other.send("Page.close")
+        other.close()
+
+        # Headless chromium moves no focus between its windows: the page's
+        # own blur and focus events stand in for the window manager's.
+        page.evaluate("window.dispatchEvent(new FocusEvent('blur'))")
+        page.pump(0.5)
+        cls.blurred_start = page.canvas_image()
+        page.pump(HIDDEN_SECONDS)
+        cls.blurred_end = page.canvas_image()
+        page.evaluate("window.dispatchEvent(new FocusEvent('focus'))")
+        page.pump(1.0)
+        cls.refocused = page.canvas_image()
+
+        cls.hold("Escape")
+        cls.ended = bool(page.wait_for("!document.getElementById('again').hidden", 15))
+        cls.hold("Enter")
+        cls.again = wait_for_image(page, title, TITLE_TIMEOUT)
+
+    def test_title_canvas_matches_the_linux_build(self):
+        self.assertIsNotNone(self.reference, "the Linux build showed no title screen")
+        self.assertIsNotNone(self.title, "the page never showed the title screen")
+        self.assertEqual(harness.differing_pixels(self.title, self.reference), 0)
+
+    def test_enter_shows_the_level_1_banner_then_play(self):
+        self.assertIsNotNone(self.banner, "no title screen to press Enter on")
+        background = harness.pcx_image("images/background.pcx")
+        difference = numpy.any(numpy.asarray(self.banner) != numpy.asarray(background), axis=2)
+        x0, y0, x1, y1 = BANNER_BOX
+        inside = numpy.count_nonzero(difference[y0:y1, x0:x1])
+        self.assertGreater(inside, 20, "no text in the banner's place")
+        self.assertEqual(numpy.count_nonzero(difference) - inside, 0, "more than the banner on the background")
+        title = harness.pcx_image("images/instructions.pcx")
+        self.assertGreater(harness.differing_pixels(self.play, title), 640 * 592 // 2)
+        self.assertGreater(harness.differing_pixels(self.play, self.banner), 0, "still the banner")
+
+    def test_keys_drive_and_aim_the_turret(self):
+        self.assertIsNotNone(self.driven, "the game never reached play")
+        (x0, wrong0), (x1, wrong1) = (find_turret(image) for image in self.driven)
+        self.assertLess(wrong0, 0.05, "no turret found in play")
+        self.assertGreater(x1, x0 + 10, "D did not drive the turret right")
+        x2, wrong2 = find_turret(self.aimed)
+        self.assertGreater(wrong2, wrong0 + 0.05, "the arrow key did not turn the turret")
+
+    def test_a_key_let_go_with_ctrl_held_is_up(self):
+        self.assertIsNotNone(self.driven, "the game never reached play")
+        x0, wrong0 = find_turret(self.released)
+        x1, wrong1 = find_turret(self.released_later)
+        self.assertLess(max(wrong0, wrong1), 0.05, "the turret left the level ground: A stuck down?")
+        self.assertEqual(x1, x0, "the turret still drives: A is stuck down")
+
+    def test_space_fires_and_the_shot_is_heard(self):
+        self.assertIsNotNone(self.driven, "the game never reached play")
+        self.assertEqual(self.rate, harness.CAPTURE_RATE)
+        start, sound = self.sound
+        title_end = self.title_sound_end - start
+        self.assertGreater(harness.rms(sound, title_end - 2.0, title_end), SOUND_LEVEL,
+                           "silence on the title screen: no intro music")
+        at = self.space - start
+        shot = harness.wav("sounds/gun/shot.wav")
+        before = harness.best_match(sound, at - 1.5, at - 0.5, shot)
+        after = harness.best_match(sound, at - 0.5, at + 1.0, shot)
+        print("\nshot's match before Space %.2f, after %.2f" % (before, after))
+        self.assertLess(before, NO_MATCH, "a shot before Space was pressed")
+        self.assertGreater(after, MATCH, "the shot is not in the page's sound")
+
+    def test_70_frames_a_second_with_a_p99_interval_under_20_ms(self):
+        self.assertIsNotNone(self.play, "the game never reached play")
+        for phase, presents in (("title", self.title_presents), ("play", self.play_presents)):
+            with self.subTest(phase=phase):
+                gaps, fps = webhelper.intervals(presents)
+                p99 = float(numpy.percentile(gaps, 99))
+                print("\n%s: %d frames, %.2f fps, interval median %.2f ms, p99 %.2f ms, longest %s ms"
+                      % (phase, len(presents), fps, float(numpy.median(gaps)), p99,
+                         ", ".join("%.1f" % g for g in sorted(gaps)[-3:])))
+                self.assertAlmostEqual(fps, TARGET_FPS, delta=FPS_TOLERANCE)
+                self.assertLess(p99, P99_LIMIT_MS)
+
+    def test_a_hidden_tab_holds_play(self):
+        self.assertIsNotNone(self.driven, "the game never reached play")
+        self.assertEqual(self.hidden_state, "hidden")
+        self.assertEqual(harness.differing_pixels(self.hidden_start, self.hidden_end), 0,
+                         "the game went on while its tab was hidden")
+        self.assertGreater(harness.differing_pixels(self.hidden_end, self.back), 0,
+                           "the game did not go on once its tab was shown again")
+
+    def test_losing_the_focus_holds_play(self):
+        self.assertIsNotNone(self.driven, "the game never reached play")
+        self.assertEqual(harness.differing_pixels(self.blurred_start, self.blurred_end), 0,
+                         "the game went on without the focus")
+        self.assertGreater(harness.differing_pixels(self.blurred_end, self.refocused), 0,
+                           "the game did not go on with the focus back")
+
+    def test_esc_ends_the_game_and_the_page_starts_a_new_one(self):
+        self.assertIsNotNone(self.driven, "the game never reached play")
+        self.assertTrue(self.ended, "the page offered no new game after Esc")
+        self.assertTrue(self.again, "Enter on the page did not bring a new game's title screen")
+
+    def test_no_error_in_the_console(self):
+        self.assertEqual(self.errors, [])
+
+
+class PageAroundTheGame(unittest.TestCase):
+    """The page itself, in a browser without the autoplay permission and on
+    a slow connection: the loading progress, the autoplay rule, the
+    canvas's scale and the keys kept from scrolling the page."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = browser.Server(webhelper.SITE)
+        cls.browser = browser.Browser(autoplay=False)
+        cls.page = cls.browser.first_page()
+        cls.progress = []
+        page = cls.page
+        page.send("Network.enable")
+        page.send("Network.setCacheDisabled", cacheDisabled=True)
+        page.send("Network.emulateNetworkConditions", offline=False, latency=0,
+                  downloadThroughput=LOADING_BYTES_PER_SECOND, uploadThroughput=-1)
+        page.send("Page.navigate", url=cls.server.url)
+        end = time.monotonic() + TITLE_TIMEOUT
+        shown = "!!window.earthguardPage && !document.getElementById('screen').hidden"
+        while time.monotonic() < end and not page.evaluate(shown):
+            text = page.evaluate("window.earthguardPage ? document.getElementById('progress-text').textContent : ''")
+            if text and text not in cls.progress:
+                cls.progress.append(text)
+            page.pump(0.05)
+        page.send("Network.emulateNetworkConditions", offline=False, latency=0,
+                  downloadThroughput=-1, uploadThroughput=-1)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.page.close()
+        cls.browser.close()
+        cls.server.close()
+
+    def resize(self, width, height):
+        self.page.send("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                       deviceScaleFactor=1, mobile=False)
+        self.page.pump(0.3)
+
+    def test_loading_shows_progress_with_the_size(self):
+        import os
+        total = os.path.getsize(os.path.join(webhelper.SITE, "earthguard.data"))
+        wanted = " of %.1f MB" % (total / 1e6)
+        sizes = [t for t in self.progress if t.startswith("Loading ") and t.endswith(wanted)]
+        self.assertGreater(len(sizes), 2, "progress seen: %s" % self.progress)
+        self.assertNotEqual(sizes[0], sizes[-1], "the progress did not move")
+
+    def test_the_page_is_titled_earthguard(self):
+        self.assertEqual(self.page.evaluate("document.title"), "Earthguard")
+        self.assertEqual(self.page.evaluate("document.querySelector('h1').textContent"), "Earthguard")
+
+    def test_sound_starts_with_the_first_key_press(self):
+        state = "earthguardPage.current().audioContext.state"
+        page = self.page
+        self.assertTrue(page.wait_for("!!(earthguardPage.current() && earthguardPage.current().audioContext)", 30))
+        self.assertEqual(page.evaluate(state), "suspended")
+        self.assertFalse(page.evaluate("document.getElementById('sound').hidden"), "no line on how to turn sound on")
+        page.hold(*browser.KEYS["KeyA"], KEY_SECONDS)
+        self.assertEqual(page.wait_for(state + " === 'running' && " + state, 10), "running")
+        self.assertTrue(page.wait_for("document.getElementById('sound').hidden", 5), "the line stays")
+
+    def test_the_canvas_takes_the_largest_whole_scale_that_fits(self):
+        self.addCleanup(self.page.send, "Emulation.clearDeviceMetricsOverride")
+        for width, height, scale in ((1000, 700, 1), (1500, 1400, 2), (1500, 1000, 1), (2200, 2100, 3)):
+            with self.subTest(window=(width, height)):
+                self.resize(width, height)
+                box = self.page.evaluate("(function () { const r = document.getElementById('screen')"
+                                         ".getBoundingClientRect(); return [r.width, r.height, r.bottom]; })()")
+                self.assertEqual(box[:2], [640 * scale, 592 * scale])
+                self.assertLessEqual(box[2], height, "the canvas runs off the window")
+        rendering = self.page.evaluate("getComputedStyle(document.getElementById('screen')).imageRendering")
+        self.assertEqual(rendering, "pixelated")
+
+    def test_space_and_the_arrows_do_not_scroll_the_page(self):
+        self.addCleanup(self.page.send, "Emulation.clearDeviceMetricsOverride")
+        self.resize(800, 400)   # the page is taller than the window
+        self.assertGreater(self.page.evaluate("document.documentElement.scrollHeight"), 400)
+        for name in ("Space", "ArrowDown", "ArrowRight"):
+            with self.subTest(key=name):
+                self.page.hold(*browser.KEYS[name], KEY_SECONDS)
+                self.page.pump(0.2)
+                self.assertEqual(self.page.evaluate("[window.scrollX, window.scrollY]"), [0, 0])
+
+
+if __name__ == "__main__":
+    unittest.main()
