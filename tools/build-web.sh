@@ -85,5 +85,5 @@ version=$(sed -n 's/^project(earthguard VERSION \([0-9.]*\).*/\1/p' "$top/CMakeL
 "$python" "$top/tools/package-web.py" site --game "$build/game" --source "$top" \
       --icon "$build/icons/hicolor/32x32/apps/earthguard.png" --out "$build/site"
 zip="$build/earthguard-$version-web.zip"
-"$python" "$top/tools/package-web.py" zip --site "$build/site" --version "$version" --out "$zip"
+"$python" "$top/tools/package-web.py" zip --site "$build/site" --source "$top" --version "$version" --out "$zip"
 echo "$zip"

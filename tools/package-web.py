@@ -121,6 +121,7 @@ def main(argv=None):
     p.add_argument("--out", required=True)
     p = sub.add_parser("zip")
     p.add_argument("--site", required=True)
+    p.add_argument("--source", required=True, help="the source tree, whose last commit dates the entries")
     p.add_argument("--version", required=True)
     p.add_argument("--out", required=True)
     args = parser.parse_args(argv)
@@ -129,7 +130,8 @@ def main(argv=None):
     elif args.what == "site":
         site(args.game, args.source, args.icon, args.out)
     else:
-        package_windows.write_zip(args.out, "earthguard-%s-web" % args.version, files_of(args.site))
+        package_windows.write_zip(args.out, "earthguard-%s-web" % args.version, files_of(args.site),
+                                  package_windows.zip_time(args.source))
     return 0
 
 
