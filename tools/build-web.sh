@@ -75,9 +75,11 @@ fi
 
 # --- The game ---
 # PKG_CONFIG_LIBDIR keeps the host's Linux allegro.pc out of sight. Newer
-# emcmake (Debian 13's) sets that itself, to its own sysroot, and takes the
-# search path from EM_PKG_CONFIG_PATH instead.
-PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" EM_PKG_CONFIG_PATH="$deps/lib/pkgconfig" emcmake cmake -S "$top" -B "$build/game" \
+# Emscripten (Debian 13's) sets it to its own sysroot inside CMake and finds
+# libraries only below its find roots: the web library is on PKG_CONFIG_PATH
+# and among those roots as well.
+PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" PKG_CONFIG_PATH="$deps/lib/pkgconfig" \
+emcmake cmake -S "$top" -B "$build/game" -DCMAKE_FIND_ROOT_PATH="$deps" \
       -DCMAKE_BUILD_TYPE=Release -DEARTHGUARD_TESTS=OFF -DEARTHGUARD_BENCHMARKS=OFF \
       -DEARTHGUARD_PYTHON="$python" -DEARTHGUARD_WEB_DATA="$build/data" \
       -DCMAKE_CXX_FLAGS="$prefix_maps" >/dev/null
