@@ -5,7 +5,7 @@
 """Fullscreen under wine on a 1600 x 1200 screen: F11 turns the 640 x 592
 window into one over the whole screen with the title twice its size (each
 game pixel a uniform 2 x 2 block) centred on black, the settings file in
-%APPDATA%\\Earthguard says so, and a second F11 gives back the window at its
+%APPDATA%\\Earthguard says so, and Alt+Enter gives back the window at its
 old size and place; started with fullscreen saved, the game opens so."""
 import glob
 import os
@@ -85,7 +85,7 @@ class FullscreenUnderWine(unittest.TestCase):
         self.assertTrue(wait_until(self.shows_fullscreen_title, TIMEOUT, 0.5),
                         "the title is not centred at twice its size on black")
 
-    def test_f11_covers_the_screen_and_gives_the_window_back(self):
+    def test_f11_covers_the_screen_and_alt_enter_gives_the_window_back(self):
         game = self.start()
         window = winehelper.find_window(self.display, "earthguard", timeout=TIMEOUT)
         self.assertIsNotNone(window, "no game window: " + game.text())
@@ -96,15 +96,16 @@ class FullscreenUnderWine(unittest.TestCase):
         self.assertTrue(wait_until(lambda: saved_fullscreen() == "yes", TIMEOUT, 0.2),
                         "fullscreen is not saved: %s" % saved_fullscreen())
 
+        # Alt+Enter this time, which must not start the game as well.
         self.display.xdotool("windowfocus", "--sync", wid)
-        self.display.hold("F11", 0.3)
+        self.display.hold("alt+Return", 0.3)
         self.assertTrue(wait_until(lambda: window_is(self.display, (x, y) + harness.WINDOW), TIMEOUT, 0.2),
                         "the window is not back at (%d, %d): %s"
                         % (x, y, winehelper.visible_windows(self.display, "earthguard")))
         title = harness.pcx_image("images/instructions.pcx")
         self.assertTrue(wait_until(lambda: harness.differing_pixels(winehelper.screenshot_at(self.display, x, y),
                                                                     title) == 0, TIMEOUT, 0.5),
-                        "the window does not show the title")
+                        "the window does not show the title (or the game started)")
         self.assertEqual(saved_fullscreen(), "no")
 
     def test_a_saved_fullscreen_opens_over_the_screen(self):
