@@ -2,9 +2,10 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The Windows desktop: the work area of the window's monitor, the window's
-// place, and %APPDATA%\Earthguard.
+// The Windows desktop: the work area of the window's monitor, borderless
+// fullscreen, the window's place, and %APPDATA%\Earthguard.
 #include <allegro.h>
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <winalleg.h>
@@ -15,6 +16,27 @@ namespace {
 
 bool placekept = false;
 RECT keptplace = {0, 0, 0, 0};
+// The window's style with its frame, kept while fullscreen takes it away.
+LONG framedstyle = 0;
+// Set by the main thread, read by the library's window thread.
+std::atomic<bool> unframed(false);
+
+LONG popupstyle(LONG style) { return (style & ~WS_OVERLAPPEDWINDOW) | WS_POPUP; }
+
+// The library's window procedure calls this first with every message, on
+// its own thread: a style that brings the frame back while fullscreen is
+// wanted loses it again at once. Returns 1: the library then handles every
+// message as before.
+int keepunframed(HWND window, UINT message, WPARAM which, LPARAM change, int *)
+{
+    if (message == WM_STYLECHANGED && which == WPARAM(GWL_STYLE) && unframed) {
+        const STYLESTRUCT *style = reinterpret_cast<const STYLESTRUCT *>(change);
+        if (style->styleNew != popupstyle(style->styleNew)) {
+            SetWindowLong(window, GWL_STYLE, popupstyle(style->styleNew));
+        }
+    }
+    return 1;
+}
 
 MONITORINFO windowmonitor()
 {
@@ -38,12 +60,43 @@ void desktoproom(int &w, int &h)
     h = work.bottom - work.top;
 }
 
-// Not offered yet: under wine the library's windowed driver drew nothing
-// into its window once that covered the monitor without a frame. F11 and
-// Alt+Enter leave the window as it is on Windows.
-bool framefullscreen(bool) { return false; }
+// Windows' borderless fullscreen: a popup window (no frame) over the whole
+// monitor. Setting a mode, the library puts back the style its window was
+// made with and then sizes the window for a client area of the mode's size;
+// framed, a window of the monitor's size is taller than the monitor, which
+// the system refuses, and the mode fails. So while fullscreen is wanted the
+// window's procedure takes the frame off again after every change of style.
+bool framefullscreen(bool on)
+{
+    HWND window = win_get_window();
+    if (window == NULL) {
+        return false;
+    }
+    win_set_msg_pre_proc(keepunframed);
+    if (on == unframed) {
+        return true;
+    }
+    if (on) {
+        framedstyle = GetWindowLong(window, GWL_STYLE);
+    }
+    unframed = on;
+    SetWindowLong(window, GWL_STYLE, on ? popupstyle(framedstyle) : framedstyle);
+    SetWindowPos(window, NULL, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    return true;
+}
 
-void markfullscreen(bool) {}
+// The mode's window, on top, over its monitor; back in the window, the
+// library's next mode has framed and sized it already.
+void markfullscreen(bool on)
+{
+    HWND window = win_get_window();
+    if (window == NULL || !on) {
+        return;
+    }
+    RECT monitor = windowmonitor().rcMonitor;
+    SetWindowPos(window, HWND_TOP, monitor.left, monitor.top, monitor.right - monitor.left,
+                 monitor.bottom - monitor.top, SWP_SHOWWINDOW);
+}
 
 void keepwindowplace()
 {
