@@ -20,7 +20,9 @@ def release_time():
     epoch = os.environ.get("SOURCE_DATE_EPOCH") or subprocess.run(
         ["git", "-C", winehelper.TOP, "log", "-1", "--format=%ct"], capture_output=True, text=True,
         check=True).stdout.strip()
-    return tuple(time.gmtime(int(epoch))[:6])
+    when = time.gmtime(int(epoch))
+    # A zip entry keeps its time to two seconds.
+    return tuple(when[:5]) + (when.tm_sec // 2 * 2,)
 
 
 class WindowsZip(unittest.TestCase):
