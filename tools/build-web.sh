@@ -20,13 +20,14 @@ jobs=$(nproc)
 [ "$jobs" -le 4 ] || jobs=4
 deps="$build/deps"
 web="$top/src/web/allegro"
-python=/usr/bin/python3
-[ -x "$python" ] || python=python3
 # Debian's emcc runs on node and finds its modules (acorn) there; a node of
 # another origin does not search Debian's folder by itself.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 "$top/tools/install-deps.sh" web
+# Debian's python3, with the asset generator's modules, which install-deps
+# has just put there.
+python=/usr/bin/python3
 
 # Paths of this machine stay out of the output, so two builds are the same.
 prefix_maps="-ffile-prefix-map=$top=. -ffile-prefix-map=$build=."
