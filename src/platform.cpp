@@ -17,6 +17,8 @@ namespace {
 constexpr unsigned int WAKE_MS = 1000 / RETRACE_HZ;
 
 std::atomic<bool> closing{false};
+// A signal handler sets it: it must not take a lock.
+static_assert(std::atomic<bool>::is_always_lock_free);
 std::atomic<bool> away{false};
 
 void onclosebutton() { closing = true; }
@@ -73,6 +75,8 @@ void watchwindow()
 }
 
 bool closerequested() { return closing; }
+
+void requestclose() { closing = true; }
 
 bool windowaway() { return away; }
 

@@ -37,6 +37,9 @@ void useplatform(const platformset &calls);
 // close is requested and the window counts as focused.
 void watchwindow();
 bool closerequested();
+
+// Asks for the close as the close button does; safe in a signal handler.
+void requestclose();
 bool windowaway();
 
 // Sleeps until the window has the focus again or a close is requested.

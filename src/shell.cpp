@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "assets.h"
+#include "desktop.h"
 #include "platform.h"
 #include "world.h"
 
@@ -34,7 +35,7 @@ void failstartup(const char *what)
 {
     const char *reason = allegro_error[0] ? allegro_error
                                           : "no display could be opened (is DISPLAY set to a running X server?)";
-    allegro_message("earthguard: %s: %s\n", what, reason);
+    saysproblem("earthguard: %s: %s\n", what, reason);
     exit(START_FAILED);
 }
 
@@ -47,9 +48,11 @@ void init()
     // Only takes effect before the library opens its display.
     xwin_set_window_name(WINDOW_INSTANCE, WINDOW_CLASS);
 #endif
+    notesignals();
     if (allegro_init() != 0) {
         failstartup("could not start the graphics library");
     }
+    guarddesktop();
     set_window_title(WINDOW_TITLE);
     int depth = desktop_color_depth();
     if (depth == 0) {
@@ -57,8 +60,7 @@ void init()
     }
     set_color_depth(depth);
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, WINDOW_W, WINDOW_H, 0, 0) != 0) {
-        allegro_message("%s\n", allegro_error);
-        exit(START_FAILED);
+        failstartup("could not open the window");
     }
     watchwindow();
     install_timer();

@@ -1,0 +1,75 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The X11 desktop's faults. The library's own signal handler tears the
+// library down inside the handler (or aborts when the X lock is held, which
+// the blit and the input poll both take), and Xlib's default handler for a
+// lost connection calls exit() on whichever thread saw it, whose atexit
+// clean-up then destroys the screen under the main thread. Here a signal only
+// sets the close request that the frame loop reads, and a lost display ends
+// the process without touching X or running any clean-up.
+#include "desktop.h"
+
+#include <X11/Xlib.h>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <unistd.h>
+
+#include "platform.h"
+
+namespace {
+
+// SIGTERM: a logout or a service manager; SIGINT: Ctrl-C in the terminal;
+// SIGHUP: the terminal closed.
+constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int LOST_DISPLAY = 1;
+constexpr char LOST_DISPLAY_LINE[] = "earthguard: the connection to the X server was lost\n";
+
+bool startedignored[NSIG];
+
+void onendingsignal(int) { requestclose(); }
+
+// Xlib calls this on the thread that found the connection dead, maybe with
+// its own locks held: only async-signal-safe calls, and no return to Xlib.
+int onlostdisplay(Display *)
+{
+    ssize_t written = write(STDERR_FILENO, LOST_DISPLAY_LINE, sizeof LOST_DISPLAY_LINE - 1);
+    (void)written;
+    _exit(LOST_DISPLAY);
+}
+
+} // namespace
+
+void notesignals()
+{
+    for (int sig : ENDING_SIGNALS) {
+        struct sigaction now {};
+        sigaction(sig, nullptr, &now);
+        startedignored[sig] = now.sa_handler == SIG_IGN;
+    }
+}
+
+void guarddesktop()
+{
+    struct sigaction quit {};
+    quit.sa_handler = onendingsignal;
+    quit.sa_flags = SA_RESTART;
+    sigemptyset(&quit.sa_mask);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (int sig : ENDING_SIGNALS) {
+        sigaction(sig, startedignored[sig] ? &ignore : &quit, nullptr);
+    }
+    XSetIOErrorHandler(onlostdisplay);
+}
+
+void saysproblem(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    va_end(args);
+}

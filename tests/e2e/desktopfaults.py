@@ -1,0 +1,182 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+"""Trials of what a desktop does to a running game: a signal, a logout, the
+X server going away, at a random moment of the title screen, the "Level 1"
+banner's pause or play. Each trial returns what the process did, for the
+tests and for bench/measure-faults.py's counts."""
+
+import os
+import random
+import resource
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+
+from harness import BUILD_DIR, Display, differing_pixels, pcx_image, silent_alsa_env, wait_until
+
+MOMENTS = ("title", "banner", "play")
+BANNER_PAUSE = 2.0
+# Longer than any clean ending takes on a loaded machine; a game still
+# running after this has hung.
+HANG_TIMEOUT = 20
+LOST_DISPLAY_LINE = "earthguard: the connection to the X server was lost"
+LIBRARY_SIGNAL_LINE = "Shutting down Allegro due to signal"
+# A game that quits draws at most a frame or two after the request; this
+# many different screens in a row show that it plays on.
+SCREENS_OF_PLAY = 5
+LOGOUT_GAP = 0.05
+
+_random = random.SystemRandom()
+
+
+class Outcome:
+    def __init__(self, status, stderr, seconds):
+        self.status = status        # None: still running after HANG_TIMEOUT (killed then)
+        self.stderr = stderr
+        self.seconds = seconds      # from the fault to the process's end
+
+    def __repr__(self):
+        return "status %r after %.3f s, stderr %r" % (self.status, self.seconds, self.stderr)
+
+
+def _no_core_files(ignored):
+    """The child's start: no core files (a crash shows in the status), and
+    the given signals ignored, as nohup or a shell's background job starts it."""
+    def start():
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+        for sig in ignored:
+            signal.signal(sig, signal.SIG_IGN)
+    return start
+
+
+class FaultGame:
+    """The game on its own X server, with stdout and stderr kept apart."""
+
+    def __init__(self, ignored=()):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.display = Display()
+        self.stdout = tempfile.TemporaryFile()
+        self.stderr = tempfile.TemporaryFile()
+        build = os.path.abspath(BUILD_DIR)
+        self.process = subprocess.Popen([os.path.join(build, "earthguard")], cwd=build,
+                                        env=self.display.env(**silent_alsa_env(self.tmp.name)),
+                                        stdin=subprocess.DEVNULL, stdout=self.stdout, stderr=self.stderr,
+                                        preexec_fn=_no_core_files(ignored))
+
+    def running(self):
+        return self.process.poll() is None
+
+    def reach(self, moment):
+        """Waits for the moment, then a random part of it; False if the game
+        did not get there."""
+        title = pcx_image("images/instructions.pcx")
+        if not wait_until(lambda: not self.running() or differing_pixels(self.display.screenshot(), title) == 0,
+                          60) or not self.running():
+            return False
+        if moment == "title":
+            time.sleep(_random.uniform(0, 0.5))
+            return True
+        self.display.hold("Return")
+        if moment == "banner":
+            time.sleep(_random.uniform(0, BANNER_PAUSE * 0.75))
+            return True
+        if not self.wait_for_play():
+            return False
+        time.sleep(_random.uniform(0, 1.0))
+        return True
+
+    def wait_for_play(self):
+        """True once the screen changes from one screenshot to the next, as
+        the falling asteroids make it do in play (the title and the banner
+        stand still)."""
+        last = [self.display.screenshot()]
+
+        def moved():
+            if not self.running():
+                return True
+            now = self.display.screenshot()
+            changed = differing_pixels(now, last[0]) > 0
+            last[0] = now
+            return changed
+        return wait_until(moved, 60) and self.running()
+
+    def plays_on(self):
+        """Whether the game keeps drawing new screens of play and runs: it
+        leaves the title if it is still there."""
+        title = pcx_image("images/instructions.pcx")
+        if differing_pixels(self.display.screenshot(), title) == 0:
+            self.display.hold("Return")
+        for _ in range(SCREENS_OF_PLAY):
+            if not self.wait_for_play():
+                return False
+        return self.running()
+
+    def send(self, sig):
+        os.kill(self.process.pid, sig)
+
+    def end(self, since):
+        """Waits for the process to end: its outcome, timed from since."""
+        # A blocking wait sees the end at once (a wait with a timeout polls);
+        # the timer ends a hung game.
+        hung = threading.Timer(HANG_TIMEOUT, self.process.kill)
+        hung.start()
+        self.process.wait()
+        seconds = time.monotonic() - since
+        hung.cancel()
+        status = None if seconds >= HANG_TIMEOUT else self.process.returncode
+        self.close()
+        self.stderr.seek(0)
+        return Outcome(status, self.stderr.read().decode(errors="replace"), seconds)
+
+    def close(self):
+        if self.running():
+            self.process.kill()
+            self.process.wait()
+        self.display.close()
+        self.tmp.cleanup()
+
+
+def signal_trial(sigs, moment, ignored=(), then_display_gone=False):
+    """The given signals at once at a random point of the moment (and, for a
+    logout, the X server gone LOGOUT_GAP later); None if the game did not
+    reach the moment."""
+    game = FaultGame(ignored)
+    if not game.reach(moment):
+        game.close()
+        return None
+    since = time.monotonic()
+    for sig in sigs:
+        game.send(sig)
+    if then_display_gone:
+        time.sleep(LOGOUT_GAP)
+        game.display.server.terminate()
+    return game.end(since)
+
+
+def ignored_signal_trial(sig, moment):
+    """The game started with sig ignored gets sig at the moment: whether it
+    played on, then its outcome after a SIGTERM."""
+    game = FaultGame(ignored=(sig,))
+    if not game.reach(moment):
+        game.close()
+        return None, None
+    game.send(sig)
+    played_on = game.plays_on()
+    since = time.monotonic()
+    game.send(signal.SIGTERM)
+    return played_on, game.end(since)
+
+
+def display_gone_trial(moment):
+    """The X server ends at a random point of the moment."""
+    game = FaultGame()
+    if not game.reach(moment):
+        game.close()
+        return None
+    since = time.monotonic()
+    game.display.server.terminate()
+    return game.end(since)
