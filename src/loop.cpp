@@ -8,6 +8,7 @@
 #include "assets.h"
 #include "frame.h"
 #include "platform.h"
+#include "soundwatch.h"
 #include "world.h"
 
 void showbuffer()
@@ -36,6 +37,7 @@ void holdwhileaway()
 
 void frame()
 {
+    watchsound();
     holdwhileaway();
     scare_mouse();
     readinput();

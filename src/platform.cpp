@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "retrace.h"
+#include "soundwatch.h"
 
 namespace {
 
@@ -44,9 +45,18 @@ int libraryplaysample(const SAMPLE *spl, int vol, int pan, int freq, int loop)
     return play_sample(spl, vol, pan, freq, loop);
 }
 
-int libraryplaymidi(MIDI *midi, int loop) { return play_midi(midi, loop); }
+// The sound watch restarts the track after it reinstalls the sound.
+int libraryplaymidi(MIDI *midi, int loop)
+{
+    notetrack(midi, loop);
+    return play_midi(midi, loop);
+}
 
-void librarystopmidi() { stop_midi(); }
+void librarystopmidi()
+{
+    notetrack(nullptr, FALSE);
+    stop_midi();
+}
 
 } // namespace
 

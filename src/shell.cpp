@@ -10,6 +10,7 @@
 #include "assets.h"
 #include "desktop.h"
 #include "platform.h"
+#include "soundwatch.h"
 #include "world.h"
 
 #ifdef ALLEGRO_WITH_XWINDOWS
@@ -66,7 +67,7 @@ void init()
     install_timer();
     install_keyboard();
     install_mouse();
-    install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, NULL);
+    startsound();
 }
 
 void instructions()
