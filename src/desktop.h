@@ -17,6 +17,11 @@ void notesignals();
 // display ends the process at once with one line and status 1.
 void guarddesktop();
 
+// Before the sound starts again: forgets what the sound system read of its
+// configuration, so that it reads it anew (a sound server that started
+// since may change which device is the default).
+void forgetsoundsetup();
+
 // One error line for the player, printf-style, on the error stream.
 void saysproblem(const char *format, ...);
 

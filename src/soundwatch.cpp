@@ -6,6 +6,8 @@
 
 #include <chrono>
 
+#include "desktop.h"
+
 namespace {
 
 using steady = std::chrono::steady_clock;
@@ -65,28 +67,38 @@ void startwatchvoice()
     lastmove = lastcheck = steady::now();
 }
 
-// A looping track goes on from its start; a jingle that was under way when
-// the sound stopped is not played again.
-void restarttrack(bool wasplaying)
+// A looping track goes on from its start; a jingle that was asked for
+// while the sound was down is not played late.
+void restarttrack()
 {
-    if (track != nullptr && wasplaying && trackloops) {
+    if (track != nullptr && trackloops) {
         play_midi(track, trackloops);
+    }
+}
+
+// With no device the library may still start, on its silent driver that
+// has no voices: that counts as not started, to be tried again.
+void starttry()
+{
+    lasttry = steady::now();
+    started = installsound();
+    if (started) {
+        startwatchvoice();
+        started = watchvoice != NO_VOICE;
     }
 }
 
 void reinstall()
 {
-    bool wasplaying = midi_pos >= 0;
     watchvoice = NO_VOICE;
     remove_sound();
-    lasttry = steady::now();
-    started = installsound();
+    forgetsoundsetup();
+    starttry();
     if (!started) {
         return;
     }
     restarts++;
-    startwatchvoice();
-    restarttrack(wasplaying);
+    restarttrack();
 }
 
 // Only time across frames counts: a pause, a hold or a stopped process
@@ -109,15 +121,7 @@ bool stalled(steady::time_point now)
 void startsound()
 {
     watching = true;
-    lasttry = steady::now();
-    started = installsound();
-    if (started) {
-        startwatchvoice();
-    }
-    // Without a digital driver there is no mixer to watch.
-    if (started && watchvoice == NO_VOICE) {
-        started = false;
-    }
+    starttry();
 }
 
 void watchsound()

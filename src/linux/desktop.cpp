@@ -13,6 +13,7 @@
 
 #include <X11/Xlib.h>
 #include <csignal>
+#include <dlfcn.h>
 #include <cstdarg>
 #include <cstdio>
 #include <unistd.h>
@@ -64,6 +65,22 @@ void guarddesktop()
         sigaction(sig, startedignored[sig] ? &ignore : &quit, nullptr);
     }
     XSetIOErrorHandler(onlostdisplay);
+}
+
+// ALSA reads its configuration once per process, and Debian's names the
+// PulseAudio device as the default only if the server ran at that moment.
+// The library loads ALSA; if it has not, there is nothing to forget.
+void forgetsoundsetup()
+{
+    void *alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (alsa == nullptr) {
+        return;
+    }
+    auto forget = reinterpret_cast<int (*)()>(dlsym(alsa, "snd_config_update_free_global"));
+    if (forget != nullptr) {
+        forget();
+    }
+    dlclose(alsa);
 }
 
 void saysproblem(const char *format, ...)

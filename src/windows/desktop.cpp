@@ -21,6 +21,8 @@ void notesignals() {}
 
 void guarddesktop() {}
 
+void forgetsoundsetup() {}
+
 void saysproblem(const char *format, ...)
 {
     char line[LINE_SIZE];

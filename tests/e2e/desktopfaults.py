@@ -16,7 +16,8 @@ import tempfile
 import threading
 import time
 
-from harness import BUILD_DIR, Display, differing_pixels, pcx_image, silent_alsa_env, wait_until
+from harness import (BUILD_DIR, CAPTURE_RATE, Display, PulseRecording, PulseServer, differing_pixels, pcx_image,
+                     silent_alsa_env, wait_until)
 
 MOMENTS = ("title", "banner", "play")
 BANNER_PAUSE = 2.0
@@ -54,16 +55,25 @@ def _no_core_files(ignored):
 
 
 class FaultGame:
-    """The game on its own X server, with stdout and stderr kept apart."""
+    """The game on its own X server, with stdout and stderr kept apart; its
+    sound goes nowhere, or to a private PulseAudio server (self.pulse) that
+    runs from the start or not yet."""
 
-    def __init__(self, ignored=()):
+    def __init__(self, ignored=(), pulse=False, pulse_later=False):
         self.tmp = tempfile.TemporaryDirectory()
         self.display = Display()
+        self.pulse = None
+        env = self.display.env(**silent_alsa_env(self.tmp.name))
+        if pulse:
+            self.pulse = PulseServer(self.tmp.name)
+            env = self.pulse.env(self.display.env())
+            if pulse_later:
+                self.pulse.close()
         self.stdout = tempfile.TemporaryFile()
         self.stderr = tempfile.TemporaryFile()
         build = os.path.abspath(BUILD_DIR)
         self.process = subprocess.Popen([os.path.join(build, "earthguard")], cwd=build,
-                                        env=self.display.env(**silent_alsa_env(self.tmp.name)),
+                                        env=env,
                                         stdin=subprocess.DEVNULL, stdout=self.stdout, stderr=self.stderr,
                                         preexec_fn=_no_core_files(ignored))
 
@@ -136,6 +146,8 @@ class FaultGame:
         if self.running():
             self.process.kill()
             self.process.wait()
+        if self.pulse is not None:
+            self.pulse.close()
         self.display.close()
         self.tmp.cleanup()
 
@@ -180,3 +192,74 @@ def display_gone_trial(moment):
     since = time.monotonic()
     game.display.server.terminate()
     return game.end(since)
+
+
+# The sound server dying and coming back, as a desktop's restarts it.
+
+SOUND_LEVEL = 0.003
+LEVEL_WINDOW = 0.05
+# Longer than the sound's return takes on a loaded machine; a recording
+# this long with no sound means it did not come back.
+RETURN_LISTEN = 12.0
+
+
+def restart_pulse(pulse, sig=signal.SIGKILL, gap=0.5):
+    """Ends the private PulseAudio with sig (if it runs) and starts a new one
+    on the same folders gap seconds later; the new one answers when this
+    returns."""
+    if pulse.process.poll() is None:
+        os.kill(pulse.process.pid, sig)
+        pulse.process.wait()
+    time.sleep(gap)
+    pulse.process = subprocess.Popen(
+        ["pulseaudio", "-n", "-F", os.path.join(os.path.dirname(pulse.home), "server.pa"), "--daemonize=no",
+         "--exit-idle-time=-1"], env=pulse.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if not wait_until(lambda: pulse.pactl("info") is not None, 30, 0.1):
+        raise RuntimeError("PulseAudio did not start again")
+
+
+def first_sound(samples):
+    """Seconds into a recording at which it first sounds, or None."""
+    import numpy
+    size = int(LEVEL_WINDOW * CAPTURE_RATE)
+    for start in range(0, samples.size - size + 1, size):
+        if float(numpy.sqrt(numpy.mean(samples[start:start + size] ** 2))) > SOUND_LEVEL:
+            return start / CAPTURE_RATE
+    return None
+
+
+def sound_return(pulse, game, listen=RETURN_LISTEN):
+    """Records the new server until the game's sound is heard on it (or
+    listen seconds pass): seconds from the server answering to the sound, or
+    None. The recording starts before the game can have reconnected."""
+    recording = PulseRecording(pulse)
+    started = time.monotonic()
+    wait_until(lambda: time.monotonic() - started > listen or
+               (game.running() and recording_has_sound(recording)), listen + 1, 0.25)
+    return first_sound(recording.stop())
+
+
+def recording_has_sound(recording):
+    """Whether what parec has written so far sounds anywhere."""
+    import numpy
+    recording.file.flush()
+    with open(recording.file.name, "rb") as f:
+        data = f.read()
+    samples = numpy.frombuffer(data[: len(data) - len(data) % 2], dtype="<i2").astype(numpy.float64) / 32768.0
+    return first_sound(samples) is not None
+
+
+def sound_server_trial(moment, sig=signal.SIGKILL, first_start=False):
+    """The game's sound server killed with sig at the moment and started
+    again (or, first_start, started for the first time then): seconds from
+    the new server answering to the game's sound on it, or None when it did
+    not come back; False if the game did not reach the moment."""
+    game = FaultGame(pulse=True, pulse_later=first_start)
+    try:
+        if not game.reach(moment):
+            return False
+        restart_pulse(game.pulse, sig, gap=_random.uniform(0.2, 1.5))
+        seconds = sound_return(game.pulse, game)
+        return seconds if game.running() else False
+    finally:
+        game.close()

@@ -13,8 +13,8 @@ import subprocess
 import unittest
 
 from harness import BUILD_DIR
-from desktopfaults import (LIBRARY_SIGNAL_LINE, LOST_DISPLAY_LINE, MOMENTS, display_gone_trial,
-                           ignored_signal_trial, signal_trial)
+from desktopfaults import (LIBRARY_SIGNAL_LINE, LOST_DISPLAY_LINE, MOMENTS, RETURN_LISTEN, display_gone_trial,
+                           ignored_signal_trial, signal_trial, sound_server_trial)
 
 TRIALS_PER_MOMENT = int(os.environ.get("EARTHGUARD_FAULT_TRIALS", "3"))
 ENDING_SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
@@ -79,6 +79,20 @@ class DisplayGone(FaultTrials):
             else:
                 self.assert_lost_display(outcome)
         self.each_moment(lambda moment: signal_trial([signal.SIGTERM], moment, then_display_gone=True), either)
+
+
+class SoundServerGone(unittest.TestCase):
+    """The game's PulseAudio server killed in play, at the title or in the
+    banner and started again, or started only after the game: the game's
+    sound is heard on the new server, and the game plays on."""
+
+    def test_the_sound_comes_back_when_the_server_does(self):
+        for first_start in (False, True):
+            for moment in MOMENTS:
+                with self.subTest(first_start=first_start, moment=moment):
+                    seconds = sound_server_trial(moment, first_start=first_start)
+                    self.assertIsNot(seconds, False, "the game did not reach the %s or ended" % moment)
+                    self.assertIsNotNone(seconds, "no sound in %.0f s on the new server" % RETURN_LISTEN)
 
 
 class ErrorStream(unittest.TestCase):
