@@ -49,8 +49,10 @@ def ignored(sig):
 
 
 def sound(moment):
-    seconds = faults.sound_server_trial(moment)
-    return seconds
+    outcome = faults.sound_server_trial(moment)
+    if not outcome.reached:
+        return False
+    return outcome.seconds
 
 
 KINDS = {

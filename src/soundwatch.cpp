@@ -5,6 +5,7 @@
 #include "soundwatch.h"
 
 #include <chrono>
+#include <cstdio>
 
 #include "desktop.h"
 
@@ -20,6 +21,7 @@ constexpr int WATCH_LENGTH = WATCH_RATE / 10;
 constexpr int UNSIGNED_SILENCE = 0x80;
 constexpr int WATCH_PRIORITY = 255;
 constexpr int NO_VOICE = -1;
+constexpr const char *SOUND_BACK_LINE = "earthguard: the sound had stopped; it plays again";
 
 // The mixer refills every few milliseconds and a loaded machine has left
 // its thread unscheduled for about a tenth of a second: a voice standing
@@ -38,7 +40,6 @@ steady::time_point lasttry;
 // on a window-less library never start the sound.
 bool watching = false;
 bool started = false;
-int restarts = 0;
 
 MIDI *track = nullptr;
 int trackloops = FALSE;
@@ -97,7 +98,8 @@ void reinstall()
     if (!started) {
         return;
     }
-    restarts++;
+    // A plain line: on Windows the error lines open a message box.
+    fprintf(stderr, "%s\n", SOUND_BACK_LINE);
     restarttrack();
 }
 
@@ -146,5 +148,3 @@ void notetrack(MIDI *midi, int loop)
     track = midi;
     trackloops = loop;
 }
-
-int soundrestarts() { return restarts; }

@@ -16,13 +16,11 @@ void startsound();
 
 // Once per frame: when the silent voice has not moved for a while although
 // frames went on, or the sound never started, reinstalls the sound now and
-// then and restarts the looping track that was playing.
+// then and restarts the looping track that was playing, with a line on
+// stderr.
 void watchsound();
 
 // The track the music plays, as the game last started or stopped it.
 void notetrack(MIDI *midi, int loop);
-
-// How many times the sound has been reinstalled since start-up.
-int soundrestarts();
 
 #endif

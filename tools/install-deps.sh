@@ -22,7 +22,7 @@ windows_test="wine wine64 xvfb xdotool x11-apps imagemagick pulseaudio pulseaudi
 test="libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick sox alsa-utils timidity
       desktop-file-utils appstream file valgrind man-db
       appstream-compose python3-yaml git
-      x11-utils pulseaudio pulseaudio-utils libasound2-plugins stress-ng
+      x11-utils pulseaudio pulseaudio-utils libasound2-plugins stress-ng libasound2-dev
       lintian devscripts blhc piuparts debootstrap diffoscope-minimal reuse"
 
 case "${1:-play}" in

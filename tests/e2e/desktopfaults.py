@@ -249,17 +249,31 @@ def recording_has_sound(recording):
     return first_sound(samples) is not None
 
 
-def sound_server_trial(moment, sig=signal.SIGKILL, first_start=False):
+SOUND_BACK_LINE = "earthguard: the sound had stopped; it plays again"
+
+
+class SoundOutcome:
+    def __init__(self, reached, seconds, stderr):
+        self.reached = reached      # the game got to the moment and ran on
+        self.seconds = seconds      # from the new server answering to the sound, or None
+        self.stderr = stderr
+
+    def __repr__(self):
+        return "reached %r, sound after %r s, stderr %r" % (self.reached, self.seconds, self.stderr)
+
+
+def sound_server_trial(moment, sig=signal.SIGKILL, first_start=False, gap=None):
     """The game's sound server killed with sig at the moment and started
-    again (or, first_start, started for the first time then): seconds from
-    the new server answering to the game's sound on it, or None when it did
-    not come back; False if the game did not reach the moment."""
+    again gap seconds later (random by default), or, first_start, started
+    for the first time then."""
     game = FaultGame(pulse=True, pulse_later=first_start)
+    reached, seconds = False, None
     try:
-        if not game.reach(moment):
-            return False
-        restart_pulse(game.pulse, sig, gap=_random.uniform(0.2, 1.5))
-        seconds = sound_return(game.pulse, game)
-        return seconds if game.running() else False
+        if game.reach(moment):
+            restart_pulse(game.pulse, sig, gap=_random.uniform(0.2, 1.5) if gap is None else gap)
+            seconds = sound_return(game.pulse, game)
+            reached = game.running()
     finally:
         game.close()
+    game.stderr.seek(0)
+    return SoundOutcome(reached, seconds, game.stderr.read().decode(errors="replace"))

@@ -90,9 +90,9 @@ class SoundServerGone(unittest.TestCase):
         for first_start in (False, True):
             for moment in MOMENTS:
                 with self.subTest(first_start=first_start, moment=moment):
-                    seconds = sound_server_trial(moment, first_start=first_start)
-                    self.assertIsNot(seconds, False, "the game did not reach the %s or ended" % moment)
-                    self.assertIsNotNone(seconds, "no sound in %.0f s on the new server" % RETURN_LISTEN)
+                    outcome = sound_server_trial(moment, first_start=first_start)
+                    self.assertTrue(outcome.reached, "the game did not reach the %s or ended: %r" % (moment, outcome))
+                    self.assertIsNotNone(outcome.seconds, "no sound in %.0f s on the new server" % RETURN_LISTEN)
 
 
 class ErrorStream(unittest.TestCase):
