@@ -218,13 +218,24 @@ def restart_pulse(pulse, sig=signal.SIGKILL, gap=0.5):
         raise RuntimeError("PulseAudio did not start again")
 
 
+# Sound that has come back plays on: most of the windows of the next
+# second sound (the music has short rests, a blip of one write does not).
+SUSTAIN_WINDOWS = 20
+SUSTAIN_SHARE = 0.8
+
+
 def first_sound(samples):
-    """Seconds into a recording at which it first sounds, or None."""
+    """Seconds into a recording from which it sounds on, or None."""
     import numpy
     size = int(LEVEL_WINDOW * CAPTURE_RATE)
-    for start in range(0, samples.size - size + 1, size):
-        if float(numpy.sqrt(numpy.mean(samples[start:start + size] ** 2))) > SOUND_LEVEL:
-            return start / CAPTURE_RATE
+    count = samples.size // size
+    if count < SUSTAIN_WINDOWS:
+        return None
+    levels = numpy.sqrt(numpy.mean(samples[:count * size].reshape(count, size) ** 2, axis=1))
+    loud = levels > SOUND_LEVEL
+    for start in range(count - SUSTAIN_WINDOWS + 1):
+        if loud[start] and loud[start:start + SUSTAIN_WINDOWS].mean() >= SUSTAIN_SHARE:
+            return start * LEVEL_WINDOW
     return None
 
 
