@@ -17,6 +17,10 @@ void notesignals();
 // display ends the process at once with one line and status 1.
 void guarddesktop();
 
+// Before the library shuts down: spares its shutdown what the game no
+// longer needs.
+void leavedesktop();
+
 // Before the sound starts again: forgets what the sound system read of its
 // configuration, so that it reads it anew (a sound server that started
 // since may change which device is the default).

@@ -95,4 +95,5 @@ void deinit()
 {
     clear_keybuf();
     releaseassets();
+    leavedesktop();
 }

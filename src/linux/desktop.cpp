@@ -20,6 +20,9 @@
 
 #include "platform.h"
 
+// The window icon the X11 driver reads when it opens a window.
+extern "C" void *allegro_icon;
+
 namespace {
 
 // SIGTERM: a logout or a service manager; SIGINT: Ctrl-C in the terminal;
@@ -66,6 +69,12 @@ void guarddesktop()
     }
     XSetIOErrorHandler(onlostdisplay);
 }
+
+// The library's shutdown opens its small fallback window once more, and
+// would decode the game's icon for it again, one X round trip per colour of
+// the icon (about 1100): most of the time from a quit request to the end of
+// the process, and longer on a loaded X server.
+void leavedesktop() { allegro_icon = nullptr; }
 
 // ALSA reads its configuration once per process, and Debian's names the
 // PulseAudio device as the default only if the server ran at that moment.

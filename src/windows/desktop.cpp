@@ -21,6 +21,8 @@ void notesignals() {}
 
 void guarddesktop() {}
 
+void leavedesktop() {}
+
 void forgetsoundsetup() {}
 
 void saysproblem(const char *format, ...)
