@@ -67,6 +67,9 @@ void guarddesktop()
     for (int sig : ENDING_SIGNALS) {
         sigaction(sig, startedignored[sig] ? &ignore : &quit, nullptr);
     }
+    // A write to a dead X server would otherwise end the process on SIGPIPE
+    // before Xlib sees the error and calls the handler below.
+    sigaction(SIGPIPE, &ignore, nullptr);
     XSetIOErrorHandler(onlostdisplay);
 }
 
