@@ -44,13 +44,18 @@ class Outcome:
         return "status %r after %.3f s, stderr %r" % (self.status, self.seconds, self.stderr)
 
 
+ENDING_SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+
+
 def _no_core_files(ignored):
     """The child's start: no core files (a crash shows in the status), and
-    the given signals ignored, as nohup or a shell's background job starts it."""
+    the given signals ignored, as nohup or a shell's background job starts it.
+    The others are set to their defaults: the tests may themselves run as a
+    background job, with SIGINT ignored, which the game would keep."""
     def start():
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-        for sig in ignored:
-            signal.signal(sig, signal.SIG_IGN)
+        for sig in ENDING_SIGNALS:
+            signal.signal(sig, signal.SIG_IGN if sig in ignored else signal.SIG_DFL)
     return start
 
 
