@@ -12,7 +12,8 @@
 # stress-ng keeps every core busy. LOG: where to keep the server's log.
 # Starts a private Xvfb and a PulseAudio server with a null sink (ALSA's
 # default device reaches it through libasound2-plugins, as on a desktop),
-# plays the game (Enter, then Space held now and then), samples
+# keeps the game on its title screen, whose music plays for as long as the
+# run (in play the unattended game would lose after about 75 s and end), samples
 # `pactl list sink-inputs` for 10 s at the start and at the end, and counts
 # the server's underrun reports for the game's stream in between.
 set -eu
@@ -47,9 +48,7 @@ until xdotool search --class Earthguard >/dev/null 2>&1; do
     i=$((i + 1)); [ $i -gt 600 ] && { echo "no game window" >&2; exit 1; }
     sleep 0.1
 done
-sleep 5
-hold Return 0.2
-sleep 3
+sleep 8
 # The stream's latency, sampled twice a second for a while.
 sample_latency() {
     n=0
@@ -70,12 +69,8 @@ sleep 2
 start_line=$(wc -l <"$work/server.log")
 echo "counting from server time $(tail -n 1 "$work/server.log" | cut -c1-12)"
 begin=$(date +%s)
-last_shot=0
 while [ $(($(date +%s) - begin)) -lt "$seconds" ]; do
-    if [ $(($(date +%s) - last_shot)) -ge 20 ]; then
-        last_shot=$(date +%s)
-        hold space 2 &
-    fi
+    kill -0 "$game" 2>/dev/null || { echo "the game ended during the run" >&2; exit 1; }
     sleep 1
 done
 end_line=$(wc -l <"$work/server.log")
@@ -83,6 +78,7 @@ echo "counting to server time $(tail -n 1 "$work/server.log" | cut -c1-12)"
 sample_latency 20
 underruns=$(sed -n "${start_line},${end_line}p" "$work/server.log" | grep -c "underrun of 'ALSA Playback'" || true)
 [ -n "$keeplog" ] && cp "$work/server.log" "$keeplog"
+kill -0 "$game" 2>/dev/null || { echo "the game ended during the run" >&2; exit 1; }
 hold Escape 0.2
 wait "$game" || true
 echo "load average at the end $(cut -d' ' -f1-3 /proc/loadavg)"

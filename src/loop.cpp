@@ -9,6 +9,7 @@
 #include "frame.h"
 #include "pause.h"
 #include "platform.h"
+#include "soundwatch.h"
 #include "world.h"
 
 void showbuffer()
@@ -19,6 +20,7 @@ void showbuffer()
 
 void frame()
 {
+    watchsound();
     // In play, while paused or while the window has lost the focus, the
     // world and its music wait; the frame then goes on as it would have.
     readholdkeys();

@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "retrace.h"
+#include "soundwatch.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ namespace {
 constexpr unsigned int WAKE_MS = 1000 / RETRACE_HZ;
 
 std::atomic<bool> closing{false};
+// A signal handler sets it: it must not take a lock.
+static_assert(std::atomic<bool>::is_always_lock_free);
 std::atomic<bool> away{false};
 
 void onclosebutton() { closing = true; }
@@ -42,9 +45,18 @@ int libraryplaysample(const SAMPLE *spl, int vol, int pan, int freq, int loop)
     return play_sample(spl, vol, pan, freq, loop);
 }
 
-int libraryplaymidi(MIDI *midi, int loop) { return play_midi(midi, loop); }
+// The sound watch restarts the track after it reinstalls the sound.
+int libraryplaymidi(MIDI *midi, int loop)
+{
+    notetrack(midi, loop);
+    return play_midi(midi, loop);
+}
 
-void librarystopmidi() { stop_midi(); }
+void librarystopmidi()
+{
+    notetrack(nullptr, FALSE);
+    stop_midi();
+}
 
 } // namespace
 
@@ -78,6 +90,8 @@ void watchwindow()
 }
 
 bool closerequested() { return closing; }
+
+void requestclose() { closing = true; }
 
 bool windowaway() { return away; }
 

@@ -40,6 +40,9 @@ void useplatform(const platformset &calls);
 // close is requested and the window counts as focused.
 void watchwindow();
 bool closerequested();
+
+// Asks for the close as the close button does; safe in a signal handler.
+void requestclose();
 bool windowaway();
 
 // Sleeps a moment (a frame's time) in a hold, so its keys are read often.

@@ -9,10 +9,12 @@
 #include <cstdlib>
 
 #include "assets.h"
+#include "faults.h"
 #include "pad.h"
 #include "platform.h"
 #include "present.h"
 #include "settings.h"
+#include "soundwatch.h"
 #include "system.h"
 #include "world.h"
 
@@ -45,15 +47,6 @@ void failstartup(const char *what)
     exit(START_FAILED);
 }
 
-// The software synthesiser fails the whole of install_sound() when it finds
-// no patch set; the effects then play without music.
-void startsound()
-{
-    if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, NULL) != 0) {
-        install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL);
-    }
-}
-
 } // namespace
 
 void init()
@@ -67,9 +60,11 @@ void init()
     // Only takes effect before the library opens its display.
     xwin_set_window_name(WINDOW_INSTANCE, WINDOW_CLASS);
 #endif
+    notesignals();
     if (allegro_init() != 0) {
         failstartup("could not start the graphics library");
     }
+    guarddesktop();
     set_window_title(WINDOW_TITLE);
     int depth = desktop_color_depth();
     if (depth == 0) {
@@ -113,4 +108,5 @@ void deinit()
     hidewindow();
     clear_keybuf();
     releaseassets();
+    leavedesktop();
 }

@@ -26,7 +26,7 @@ windows_test="wine wine64 xvfb xdotool x11-apps x11-utils x11-xkb-utils imagemag
 test="libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick sox alsa-utils timidity
       desktop-file-utils appstream file valgrind man-db
       appstream-compose python3-yaml git
-      x11-utils x11-xkb-utils pulseaudio pulseaudio-utils libasound2-plugins stress-ng openbox
+      x11-utils x11-xkb-utils pulseaudio pulseaudio-utils libasound2-plugins stress-ng openbox libasound2-dev
       lintian devscripts blhc piuparts debootstrap diffoscope-minimal reuse autopkgtest"
 
 case "${1:-play}" in

@@ -1,0 +1,158 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "soundwatch.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "faults.h"
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+// The silent loop: a tenth of a second of 8-bit mono silence. It never
+// yields its voice to the game's sounds.
+constexpr int WATCH_BITS = 8;
+constexpr int WATCH_RATE = 22050;
+constexpr int WATCH_LENGTH = WATCH_RATE / 10;
+constexpr int UNSIGNED_SILENCE = 0x80;
+constexpr int WATCH_PRIORITY = 255;
+constexpr int NO_VOICE = -1;
+constexpr const char *SOUND_BACK_LINE = "earthguard: the sound had stopped; it plays again";
+
+// The mixer refills every few milliseconds and a loaded machine has left
+// its thread unscheduled for about a tenth of a second: a voice standing
+// still for a whole second while frames ran means the driver has stopped.
+constexpr auto STALL = std::chrono::milliseconds(1000);
+// Between tries to start the sound while no sound server answers.
+constexpr auto RETRY = std::chrono::milliseconds(1500);
+
+SAMPLE *silence = nullptr;
+int watchvoice = NO_VOICE;
+int lastposition = -1;
+steady::time_point lastmove;
+steady::time_point lastcheck;
+steady::time_point lasttry;
+// Only the game's own start-up turns the watch on; tests that run frames
+// on a window-less library never start the sound.
+bool watching = false;
+bool started = false;
+
+MIDI *track = nullptr;
+int trackloops = FALSE;
+
+// The software synthesiser fails the whole of install_sound() when it finds
+// no patch set; the effects then play without music.
+bool installsound()
+{
+    if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, NULL) == 0) {
+        return true;
+    }
+    return install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL) == 0;
+}
+
+void startwatchvoice()
+{
+    if (silence == nullptr) {
+        silence = create_sample(WATCH_BITS, FALSE, WATCH_RATE, WATCH_LENGTH);
+        if (silence == nullptr) {
+            return;
+        }
+        for (int i = 0; i < WATCH_LENGTH; i++) {
+            static_cast<unsigned char *>(silence->data)[i] = UNSIGNED_SILENCE;
+        }
+        silence->priority = WATCH_PRIORITY;
+    }
+    watchvoice = allocate_voice(silence);
+    if (watchvoice == NO_VOICE) {
+        return;
+    }
+    voice_set_playmode(watchvoice, PLAYMODE_LOOP);
+    voice_start(watchvoice);
+    lastposition = voice_get_position(watchvoice);
+    lastmove = lastcheck = steady::now();
+}
+
+// A looping track goes on from its start; a jingle that was asked for
+// while the sound was down is not played late.
+void restarttrack()
+{
+    if (track != nullptr && trackloops) {
+        play_midi(track, trackloops);
+    }
+}
+
+// With no device the library may still start, on its silent driver that
+// has no voices: that counts as not started, to be tried again.
+void starttry()
+{
+    lasttry = steady::now();
+    started = installsound();
+    if (started) {
+        startwatchvoice();
+        started = watchvoice != NO_VOICE;
+    }
+}
+
+void reinstall()
+{
+    watchvoice = NO_VOICE;
+    remove_sound();
+    forgetsoundsetup();
+    starttry();
+    if (!started) {
+        return;
+    }
+    // A plain line: on Windows the error lines open a message box.
+    fprintf(stderr, "%s\n", SOUND_BACK_LINE);
+    restarttrack();
+}
+
+// Only time across frames counts: a pause, a hold or a stopped process
+// stops the frames too, and the mixer has had no chance to be seen since.
+bool stalled(steady::time_point now)
+{
+    int position = voice_get_position(watchvoice);
+    bool framesran = now - lastcheck < STALL;
+    lastcheck = now;
+    if (position != lastposition || !framesran) {
+        lastposition = position;
+        lastmove = now;
+        return false;
+    }
+    return now - lastmove > STALL;
+}
+
+} // namespace
+
+void startsound()
+{
+    watching = true;
+    starttry();
+}
+
+void watchsound()
+{
+    if (!watching) {
+        return;
+    }
+    steady::time_point now = steady::now();
+    if (!started) {
+        if (now - lasttry > RETRY) {
+            reinstall();
+        }
+        return;
+    }
+    if (watchvoice != NO_VOICE && stalled(now)) {
+        reinstall();
+    }
+}
+
+void notetrack(MIDI *midi, int loop)
+{
+    track = midi;
+    trackloops = loop;
+}

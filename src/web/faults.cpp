@@ -1,0 +1,15 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The page: no signals reach it and its display never goes away; the page
+// itself ends the game when it is closed.
+#include "faults.h"
+
+void notesignals() {}
+
+void guarddesktop() {}
+
+void leavedesktop() {}
+
+void forgetsoundsetup() {}
