@@ -31,9 +31,9 @@ namespace {
 constexpr int START_FAILED = -1;
 
 // The window's identity on the desktop: WM_CLASS (instance, class), which the
-// desktop entry's StartupWMClass names, and the title.
-constexpr const char *WINDOW_INSTANCE = "earthguard";
-constexpr const char *WINDOW_CLASS = "Earthguard";
+// desktop entry's StartupWMClass names (X11 only), and the title.
+[[maybe_unused]] constexpr const char *WINDOW_INSTANCE = "earthguard";
+[[maybe_unused]] constexpr const char *WINDOW_CLASS = "Earthguard";
 constexpr const char *WINDOW_TITLE = "Earthguard";
 
 // The library leaves its error text empty when it finds no display.
