@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 """Sound that degrades step by step on Linux as on Windows
-(tests/windows/test_sound_fallbacks.py): a copy of the game's folder whose
+(tests/windows/test_sound_degrades.py): a copy of the game's folder whose
 allegro.cfg names no patch set that exists, or that has no allegro.cfg at
 all, plays its sound effects without music."""
 import os
