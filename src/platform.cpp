@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "mix.h"
 #include "retrace.h"
 
 namespace {
@@ -39,7 +40,7 @@ void libraryrest(unsigned int ms)
 
 int libraryplaysample(const SAMPLE *spl, int vol, int pan, int freq, int loop)
 {
-    return play_sample(spl, vol, pan, freq, loop);
+    return play_sample(spl, effectlevel(vol, effectsvolume), pan, freq, loop);
 }
 
 int libraryplaymidi(MIDI *midi, int loop) { return play_midi(midi, loop); }

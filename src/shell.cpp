@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "assets.h"
+#include "mix.h"
 #include "platform.h"
 #include "world.h"
 
@@ -65,6 +66,7 @@ void init()
     install_keyboard();
     install_mouse();
     install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, NULL);
+    applyvolumes();
 }
 
 void instructions()
