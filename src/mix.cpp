@@ -17,14 +17,16 @@ namespace {
 // so the whole mix runs at full gain and the levels below set the headroom.
 constexpr int VOICE_SCALE = 0;
 
-// The mixer's gain for the samples and the synthesiser's voices alike: the
-// loudest moments of play (a loud bar of level 6 with a shot, an explosion
-// and the level-up call over it) stay under -1 dBTP.
+// The mixer's gain for the samples and the synthesiser's voices alike. The
+// effects set it: a shot, an explosion and a pickup's bells starting
+// together reach -3.2 dBFS at this gain, with the music under them staying
+// under -1 dBTP.
 constexpr int DIGI_BASE = 100;
 
 // The synthesiser's share on top of that: the music sits far enough under
-// the effects that a shot stands 3 dB over the track's loudest stretch.
-constexpr int MIDI_BASE = 84;
+// the effects that a shot's onset stands 3 dB over the track's short-term
+// loudness, and an explosion at least level with it, in every level.
+constexpr int MIDI_BASE = 64;
 
 int clampvolume(int v) { return std::clamp(v, 0, FULL_VOLUME); }
 

@@ -55,6 +55,10 @@ SHOT_ONSET = 0.1       # a shot's onset: its first 100 ms
 # than the time between two shots (0.29 s), which look alike.
 SEARCH = 0.125
 BLOCK = 256
+FRAGMENT = 512         # frames the library mixes at a time (allegro.cfg's alsa_fragsize)
+# Samples that end this close to the program's quit are left out: the game
+# shuts its sound down then.
+QUIT_MARGIN = 0.5
 # How long the game may take from its start to its first sound.
 MAX_SHIFT = 5.0
 OVERSAMPLE = 4
@@ -200,6 +204,9 @@ class Run:
                 return at + self.shift
         raise AssertionError("the program never said %r: %s" % (" ".join(words), self.output))
 
+    def has(self, *words):
+        return any(tuple(said) == words for _, said in self.lines)
+
     def samples(self):
         """(time on the program's clock, name) of every sample it played."""
         return [(at, said[1]) for at, said in self.lines if said[:1] == ["sample"]]
@@ -236,6 +243,7 @@ class Placed:
 
     def __init__(self, name, start, gain, match):
         self.name, self.start, self.gain, self.match = name, start, gain, match
+        self.whole = True
 
     @property
     def seconds(self):
@@ -286,9 +294,28 @@ def place_samples(run):
         part = curves[name][lo:guess + fine]
         best = int(numpy.argmax(part))
         found.append(Placed(name, lo + best, 0.0, float(part[best])))
-    # a sample started as the program quit may not be on the recording
+    # The mixer starts a sample at the start of the next buffer it fills, so
+    # every start falls on one grid of FRAGMENT frames. Its phase comes from
+    # the clearest matches; each sample then takes the grid point near its
+    # guess where it matches best (a sample drowned by others that started
+    # in the same frame can peak off the grid).
+    clear = sorted(found, key=lambda p: -p.match)[:max(3, len(found) // 4)]
+    phases = numpy.array([p.start % FRAGMENT for p in clear])
+    angle = numpy.angle(numpy.mean(numpy.exp(2j * numpy.pi * phases / FRAGMENT)))
+    phase = int(round(angle / (2 * numpy.pi) * FRAGMENT)) % FRAGMENT
+    for p in found:
+        near = p.start - (p.start - phase) % FRAGMENT
+        points = [g for g in range(near - 2 * FRAGMENT, near + 3 * FRAGMENT, FRAGMENT)
+                  if 0 <= g < curves[p.name].size]
+        best = max(points, key=lambda g: curves[p.name][g])
+        p.start, p.match = best, float(curves[p.name][best])
+    # the sounds stop as the program quits: a sample started just before is
+    # cut, and is taken out of the music but not judged
+    quit_at = (run.moment("quit") if run.has("quit") else run.mono.size / CAPTURE_RATE) - QUIT_MARGIN
     found = [p for p in found if p.start + template(p.name).size <= run.mono.size]
     fit_gains(run.mono, found)
+    for p in found:
+        p.whole = p.start + template(p.name).size <= quit_at * CAPTURE_RATE
     return found
 
 
@@ -354,7 +381,7 @@ def play_figures(run):
     music = weighted(music_alone(run, placed))
     shots, explosions = [], []
     for p in placed:
-        if not start + SHORT_TERM / 2 <= p.seconds <= end - SHORT_TERM / 2:
+        if not (p.whole and start + SHORT_TERM / 2 <= p.seconds <= end - SHORT_TERM / 2):
             continue
         around = loudness_at(music, p.seconds, SHORT_TERM)
         if p.name in SHOTS:
@@ -365,6 +392,30 @@ def play_figures(run):
     return {"peak": sample_peak(part), "true_peak": true_peak(part), "clipped": clipped(part),
             "effects_peak": sample_peak(effects), "placed": placed, "shots": shots, "explosions": explosions,
             "played": sorted({p.name for p in placed})}
+
+
+def volume_figures(run):
+    """The music's loudness on the title (nothing else plays there) and
+    through play (the samples taken out), and the effects' median gain, to
+    compare runs at different player volumes."""
+    placed = place_samples(run)
+    start, end = run.moment("play"), run.moment("quit") - QUIT_MARGIN
+    music = weighted(music_alone(run, placed))[int(start * CAPTURE_RATE):int(end * CAPTURE_RATE)]
+    gains = sorted(p.gain for p in placed if p.whole)
+    title = weighted(run.stereo[int(run.moment("title") * CAPTURE_RATE):int(run.moment("play") * CAPTURE_RATE)])
+    return {"music": loudness(music), "title": loudness(title), "gain": gains[len(gains) // 2] if gains else 0.0}
+
+
+# The player's volumes tried (music, effects) on level 1's play, besides full.
+VOLUME_RUNS = [(0, 255), (255, 0), (128, 64)]
+
+
+def record_volumes(display, pulse, folder):
+    runs = {}
+    for music, effects in VOLUME_RUNS:
+        sub = tempfile.mkdtemp(dir=folder)
+        runs[music, effects] = Run(display, pulse, sub, "--level", 1, PLAY_SECONDS, music, effects)
+    return runs
 
 
 def record_all(display, pulse, folder):

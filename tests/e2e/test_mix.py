@@ -25,6 +25,8 @@ GOOD_MATCH = 0.25         # normalised correlation of a placed sample with the r
 # explosions judged are those with a whole short-term window of play around them.
 LEAST_SHOTS = 10
 LEAST_EXPLOSIONS = 4
+SILENT_LUFS = -70.0       # what is left of a silenced part
+SAME_LOUDNESS = 1.0       # LU: the same music through the same stretch of play
 
 
 class MixAsHeard(unittest.TestCase):
@@ -37,6 +39,7 @@ class MixAsHeard(unittest.TestCase):
         try:
             pulse = PulseServer(cls.folder.name)
             tracks, levels = mixfacts.record_all(display, pulse, cls.folder.name)
+            volumes = mixfacts.record_volumes(display, pulse, cls.folder.name)
         except BaseException:
             cls.folder.cleanup()
             raise
@@ -46,6 +49,9 @@ class MixAsHeard(unittest.TestCase):
             display.close()
         cls.statuses = {"track " + name: run.status for name, run in tracks.items()}
         cls.statuses.update({"level %d" % n: run.status for n, run in levels.items()})
+        cls.statuses.update({"volumes %d %d" % v: run.status for v, run in volumes.items()})
+        cls.volumes = {v: mixfacts.volume_figures(run) for v, run in volumes.items()}
+        cls.volumes[255, 255] = mixfacts.volume_figures(levels[1])
         cls.tracks = {name: mixfacts.track_figures(run) for name, run in tracks.items()}
         cls.levels = {mixfacts.LEVEL_NAMES[n]: mixfacts.play_figures(run) for n, run in levels.items()}
 
@@ -73,7 +79,7 @@ class MixAsHeard(unittest.TestCase):
         started, at one gain (none cut short by a voice taken for another)."""
         for name, f in self.levels.items():
             with self.subTest(name):
-                placed = f["placed"]
+                placed = [p for p in f["placed"] if p.whole]
                 self.assertTrue(placed, "no samples found")
                 gains = sorted(p.gain for p in placed)
                 median = gains[len(gains) // 2]
@@ -108,6 +114,25 @@ class MixAsHeard(unittest.TestCase):
                 self.assertGreaterEqual(len(f["explosions"]), LEAST_EXPLOSIONS)
                 for p, over in f["explosions"]:
                     self.assertGreaterEqual(over, EXPLOSION_OVER_MUSIC, "%s at %.2f s" % (p.name, p.seconds))
+
+    def test_the_players_volumes_scale_music_and_effects_apart(self):
+        """Level 1's play at the player's volumes (music, effects), against
+        the same play at full volumes: each volume scales its own part, in
+        amplitude, and leaves the other as it was."""
+        full = self.volumes[255, 255]
+        self.assertGreater(full["gain"], 0.0)
+        for (music, effects), f in self.volumes.items():
+            with self.subTest(music=music, effects=effects):
+                if music == 0:
+                    # the title, where no sample plays, is silent
+                    self.assertLess(f["title"], SILENT_LUFS, "title music with the music volume at 0")
+                else:
+                    for part in ("title", "music"):
+                        expected = full[part] + mixfacts.db(music / 255.0)
+                        self.assertAlmostEqual(f[part], expected, delta=SAME_LOUDNESS, msg=part)
+                expected_gain = full["gain"] * effects / 255.0
+                self.assertAlmostEqual(f["gain"], expected_gain, delta=abs(full["gain"]) * 0.06,
+                                       msg="the effects' gain")
 
 
 if __name__ == "__main__":
