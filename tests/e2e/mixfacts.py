@@ -55,7 +55,7 @@ SHOT_ONSET = 0.1       # a shot's onset: its first 100 ms
 # than the time between two shots (0.29 s), which look alike.
 SEARCH = 0.125
 BLOCK = 256
-FRAGMENT = 512         # frames the library mixes at a time (allegro.cfg's alsa_fragsize)
+SAME_FRAME = 0.005     # s: samples the program played this close together came from one frame
 # Samples that end this close to the program's quit are left out: the game
 # shuts its sound down then.
 QUIT_MARGIN = 0.5
@@ -284,31 +284,31 @@ def place_samples(run):
         score[inside] += coarse[name][where[inside]]
     shift = int(shifts[int(numpy.argmax(score))]) * block
     run.shift = shift / CAPTURE_RATE
+    # Samples started in the same frame start in the same buffer of the
+    # mixer, together: each such group is placed as one, by the sum of its
+    # templates, within a few blocks of where the clock puts it.
     fine = 3 * block
     found = []
-    for at, name in played:
+    groups = []
+    for at, name in sorted(played):
+        if groups and at - groups[-1][0] < SAME_FRAME:
+            groups[-1][1].append(name)
+        else:
+            groups.append((at, [name]))
+    for at, group in groups:
         guess = int(at * CAPTURE_RATE) + shift
-        if guess + fine <= 0 or guess - fine >= curves[name].size:
-            continue
+        size = max(template(name).size for name in group)
+        combined = numpy.zeros(size)
+        for name in group:
+            combined[:template(name).size] += template(name)
         lo = max(0, guess - fine)
-        part = curves[name][lo:guess + fine]
-        best = int(numpy.argmax(part))
-        found.append(Placed(name, lo + best, 0.0, float(part[best])))
-    # The mixer starts a sample at the start of the next buffer it fills, so
-    # every start falls on one grid of FRAGMENT frames. Its phase comes from
-    # the clearest matches; each sample then takes the grid point near its
-    # guess where it matches best (a sample drowned by others that started
-    # in the same frame can peak off the grid).
-    clear = sorted(found, key=lambda p: -p.match)[:max(3, len(found) // 4)]
-    phases = numpy.array([p.start % FRAGMENT for p in clear])
-    angle = numpy.angle(numpy.mean(numpy.exp(2j * numpy.pi * phases / FRAGMENT)))
-    phase = int(round(angle / (2 * numpy.pi) * FRAGMENT)) % FRAGMENT
-    for p in found:
-        near = p.start - (p.start - phase) % FRAGMENT
-        points = [g for g in range(near - 2 * FRAGMENT, near + 3 * FRAGMENT, FRAGMENT)
-                  if 0 <= g < curves[p.name].size]
-        best = max(points, key=lambda g: curves[p.name][g])
-        p.start, p.match = best, float(curves[p.name][best])
+        scores = correlate(run.mono, combined, lo, guess + fine)
+        if scores.size < 2:
+            continue
+        start = lo + int(numpy.argmax(scores))
+        for name in group:
+            t = template(name)
+            found.append(Placed(name, start, 0.0, float(correlate(run.mono, t, start, start + 1)[0])))
     # the sounds stop as the program quits: a sample started just before is
     # cut, and is taken out of the music but not judged
     quit_at = (run.moment("quit") if run.has("quit") else run.mono.size / CAPTURE_RATE) - QUIT_MARGIN

@@ -150,7 +150,9 @@ def write_wav(path, x):
 def shot():
     dur = 0.22
     n = int(dur * RATE)
-    body = np.sin(sweep(1250, 180, dur, 2.5)) * env_ad(n, 0.003, 0.07)
+    # The body rings for long enough that the shot's first 100 ms stand
+    # clear over the music in the game's mix (docs/MUSIC.md).
+    body = np.sin(sweep(1250, 180, dur, 2.5)) * env_ad(n, 0.003, 0.09)
     sub = np.sin(sweep(420, 90, dur, 1.5)) * env_ad(n, 0.002, 0.05) * 0.5
     click = lowpass(noise(n, 1), 4000) * env_ad(n, 0.001, 0.008) * 0.8
     return finish(body + sub + click)
@@ -162,7 +164,7 @@ def fastshot():
     f = glide(3200, 700, dur, 3.0)
     ph = 2 * np.pi * np.cumsum(f) / RATE
     sq = band_limited(f, odd_only=True) * 0.8 + np.sin(2 * ph + np.sin(ph)) * 0.4
-    body = sq * env_ad(n, 0.002, 0.045)
+    body = sq * env_ad(n, 0.002, 0.07)
     zap = np.sin(sweep(5200, 1800, dur, 2.0)) * env_ad(n, 0.001, 0.02) * 0.5
     return finish(body + zap)
 
