@@ -16,11 +16,9 @@ Levels are in dBFS (sample peak), dBTP (true peak, 4x oversampled) and LUFS
 channels): short-term is over 3 s, momentary over 0.4 s."""
 
 import os
-import queue
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 import numpy

@@ -8,7 +8,6 @@ the praise) from earthguard_scripted, through the library's mixer and its
 synthesiser with the shipped patches and allegro.cfg, recorded in real time
 from a PulseAudio null sink (mixfacts.py measures)."""
 
-import os
 import tempfile
 import unittest
 
