@@ -19,7 +19,7 @@ constexpr int VOICE_SCALE = 0;
 
 // The mixer's gain for the samples and the synthesiser's voices alike. The
 // effects set it: a shot, an explosion and a pickup's bells starting
-// together reach -3.2 dBFS at this gain, with the music under them staying
+// together reach about -3 dBFS at this gain, with the music under them staying
 // under -1 dBTP.
 constexpr int DIGI_BASE = 100;
 
