@@ -299,10 +299,12 @@ def fanfare(seq, total, bright=0.85):
 
 
 def praise():
-    # a full C major hit, a quick pentatonic call, and the held chord with bells
-    seq = [(0.00, 0.42, (60, 64, 67, 72), 1.0),
-           (0.46, 0.14, (67, 72), 0.85), (0.62, 0.14, (69, 74), 0.85), (0.78, 0.14, (72, 76), 0.9),
-           (0.96, 0.36, (69, 74), 0.85), (1.36, 0.22, (67, 72), 0.85),
+    # a full C major hit, a quick pentatonic call, and the held chord with
+    # bells, played legato: each note's release overlaps the next's attack,
+    # so the call has no silent gaps
+    seq = [(0.00, 0.52, (60, 64, 67, 72), 1.0),
+           (0.46, 0.22, (67, 72), 0.85), (0.62, 0.22, (69, 74), 0.85), (0.78, 0.24, (72, 76), 0.9),
+           (0.96, 0.46, (69, 74), 0.85), (1.36, 0.30, (67, 72), 0.85),
            (1.60, 1.0, (60, 64, 67, 72), 0.8)]
     assert all(m % 12 in PRAISE_PITCH_CLASSES for _, _, notes, _ in seq for m in notes)
     buf = fanfare(seq, 2.75)
