@@ -57,6 +57,7 @@ SAME_FRAME = 0.005     # s: samples the program played this close together came 
 # Samples that end this close to the program's quit are left out: the game
 # shuts its sound down then.
 QUIT_MARGIN = 0.5
+TITLE_MARGIN = 0.25
 # How long the game may take from its start to its first sound.
 MAX_SHIFT = 5.0
 OVERSAMPLE = 4
@@ -400,7 +401,10 @@ def volume_figures(run):
     start, end = run.moment("play"), run.moment("quit") - QUIT_MARGIN
     music = weighted(music_alone(run, placed))[int(start * CAPTURE_RATE):int(end * CAPTURE_RATE)]
     gains = sorted(p.gain for p in placed if p.whole)
-    title = weighted(run.stereo[int(run.moment("title") * CAPTURE_RATE):int(run.moment("play") * CAPTURE_RATE)])
+    # The first shot follows the title at once: the stretch ends well before,
+    # as the device's latency varies a little through a run.
+    title = weighted(run.stereo[int(run.moment("title") * CAPTURE_RATE):
+                                int((run.moment("play") - TITLE_MARGIN) * CAPTURE_RATE)])
     return {"music": loudness(music), "title": loudness(title), "gain": gains[len(gains) // 2] if gains else 0.0}
 
 
