@@ -53,6 +53,7 @@ SHOT_ONSET = 0.1       # a shot's onset: its first 100 ms
 # than the time between two shots (0.29 s), which look alike.
 SEARCH = 0.125
 BLOCK = 256
+FRAGMENT = 512         # frames the library mixes at a time (allegro.cfg's alsa_fragsize)
 SAME_FRAME = 0.005     # s: samples the program played this close together came from one frame
 # Samples that end this close to the program's quit are left out: the game
 # shuts its sound down then.
@@ -305,9 +306,10 @@ def place_samples(run):
         if scores.size < 2:
             continue
         start = lo + int(numpy.argmax(scores))
-        for name in group:
+        starts = settle(run.mono, group, start)
+        for name, at_ in zip(group, starts):
             t = template(name)
-            found.append(Placed(name, start, 0.0, float(correlate(run.mono, t, start, start + 1)[0])))
+            found.append(Placed(name, at_, 0.0, float(correlate(run.mono, t, at_, at_ + 1)[0])))
     # the sounds stop as the program quits: a sample started just before is
     # cut, and is taken out of the music but not judged
     quit_at = (run.moment("quit") if run.has("quit") else run.mono.size / CAPTURE_RATE) - QUIT_MARGIN
@@ -316,6 +318,33 @@ def place_samples(run):
     for p in found:
         p.whole = p.start + template(p.name).size <= quit_at * CAPTURE_RATE
     return found
+
+
+def group_residual(signal, group, starts):
+    """What a least-squares fit of the group's samples at these starts
+    leaves of the signal over their span."""
+    lo = min(starts)
+    hi = min(signal.size, max(a + template(n).size for n, a in zip(group, starts)))
+    columns = numpy.zeros((hi - lo, len(group)))
+    for i, (n, a) in enumerate(zip(group, starts)):
+        t = template(n)[:hi - a]
+        columns[a - lo:a - lo + t.size, i] = t
+    part = signal[lo:hi]
+    gains = numpy.linalg.lstsq(columns, part, rcond=None)[0]
+    return float(numpy.sum((part - columns @ gains) ** 2))
+
+
+def settle(signal, group, start):
+    """The starts of a frame's samples: together, unless the mixer filled a
+    buffer between two of them, when one starts a buffer later (or earlier)."""
+    starts = [start] * len(group)
+    if len(group) < 2:
+        return starts
+    for i in range(len(group)):
+        tries = [starts[:i] + [start + d] + starts[i + 1:] for d in (-FRAGMENT, 0, FRAGMENT)
+                 if start + d >= 0]
+        starts = min(tries, key=lambda s: group_residual(signal, group, s))
+    return starts
 
 
 def fit_gains(signal, placed):
