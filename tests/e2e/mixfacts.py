@@ -54,6 +54,8 @@ SHOT_ONSET = 0.1       # a shot's onset: its first 100 ms
 SEARCH = 0.125
 BLOCK = 256
 FRAGMENT = 512         # frames the library mixes at a time (allegro.cfg's alsa_fragsize)
+DROPOUT = 441          # frames of exact silence (10 ms) that only a starved stream leaves
+RETRIES = 3
 SAME_FRAME = 0.005     # s: samples the program played this close together came from one frame
 # Samples that end this close to the program's quit are left out: the game
 # shuts its sound down then.
@@ -445,18 +447,43 @@ def record_volumes(display, pulse, folder):
     runs = {}
     for music, effects in VOLUME_RUNS:
         sub = tempfile.mkdtemp(dir=folder)
-        runs[music, effects] = Run(display, pulse, sub, "--level", 1, PLAY_SECONDS, music, effects)
+        # with the music silenced the effects leave exact silence between them
+        record = steady_run if music else Run
+        runs[music, effects] = record(display, pulse, sub, "--level", 1, PLAY_SECONDS, music, effects)
     return runs
+
+
+def dropouts(run):
+    """Stretches of exact silence inside a run with music: the game's stream
+    ran dry (on a machine too busy to feed it) and the server played nothing.
+    The music never falls to exact silence by itself; the game's own silence
+    after Enter comes before the first sample of play."""
+    sound = numpy.nonzero(numpy.any(run.stereo != 0.0, axis=1))[0]
+    if sound.size < 2:
+        return 0
+    gaps = sound[:-1][numpy.diff(sound) > DROPOUT]
+    if run.samples():
+        place_samples(run)
+        gaps = gaps[gaps >= (run.samples()[0][0] + run.shift) * CAPTURE_RATE]
+    return int(gaps.size)
+
+
+def steady_run(display, pulse, folder, *args):
+    """A run recorded whole: one that broke up under load is recorded again
+    (what is measured is the mix, not the machine's load)."""
+    for _ in range(RETRIES):
+        run = Run(display, pulse, tempfile.mkdtemp(dir=folder), *args)
+        if dropouts(run) == 0:
+            return run
+    return run
 
 
 def record_all(display, pulse, folder):
     tracks, levels = {}, {}
     for name in TRACKS:
-        sub = tempfile.mkdtemp(dir=folder)
-        tracks[name] = Run(display, pulse, sub, "--track", name, TRACK_SECONDS)
+        tracks[name] = steady_run(display, pulse, folder, "--track", name, TRACK_SECONDS)
     for n in LEVELS:
-        sub = tempfile.mkdtemp(dir=folder)
-        levels[n] = Run(display, pulse, sub, "--level", n, PLAY_SECONDS)
+        levels[n] = steady_run(display, pulse, folder, "--level", n, PLAY_SECONDS)
     return tracks, levels
 
 
