@@ -56,7 +56,9 @@ BLOCK = 256
 FRAGMENT = 512         # frames the library mixes at a time (allegro.cfg's alsa_fragsize)
 DROPOUT = 441          # frames of exact silence (10 ms) that only a starved stream leaves
 RETRIES = 3
-SAME_FRAME = 0.005     # s: samples the program played this close together came from one frame
+SAME_FRAME = 0.005
+LOST = 0.2             # a frame's samples matching worse than this were not found
+WIDE = 0.35     # s: samples the program played this close together came from one frame
 # Samples that end this close to the program's quit are left out: the game
 # shuts its sound down then.
 QUIT_MARGIN = 0.5
@@ -308,6 +310,13 @@ def place_samples(run):
         if scores.size < 2:
             continue
         start = lo + int(numpy.argmax(scores))
+        if scores.max() < LOST:
+            # not where the clock puts it: the latency moved (a busy
+            # machine); looked for within about one shot either side
+            wide = int(WIDE * CAPTURE_RATE)
+            lo = max(0, guess - wide)
+            scores = correlate(run.mono, combined, lo, guess + wide)
+            start = lo + int(numpy.argmax(scores))
         starts = settle(run.mono, group, start)
         for name, at_ in zip(group, starts):
             t = template(name)
