@@ -287,6 +287,10 @@ def place_samples(run):
         inside = (where >= 0) & (where < coarse[name].size)
         score[inside] += coarse[name][where[inside]]
     shift = int(shifts[int(numpy.argmax(score))]) * block
+    if score.max() < LOST * len(played):
+        # nothing heard (the effects volume at 0): no shift to be found, and
+        # the recording starts before the program, late only by the latency
+        shift = 0
     run.shift = shift / CAPTURE_RATE
     # Samples started in the same frame start in the same buffer of the
     # mixer, together: each such group is placed as one, by the sum of its
