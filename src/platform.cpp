@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "mix.h"
 #include "retrace.h"
 #include "soundwatch.h"
 
@@ -42,7 +43,7 @@ void libraryrest(unsigned int ms)
 
 int libraryplaysample(const SAMPLE *spl, int vol, int pan, int freq, int loop)
 {
-    return play_sample(spl, vol, pan, freq, loop);
+    return play_sample(spl, effectlevel(vol, effectsvolume), pan, freq, loop);
 }
 
 // The sound watch restarts the track after it reinstalls the sound.

@@ -10,6 +10,7 @@
 
 #include "assets.h"
 #include "faults.h"
+#include "mix.h"
 #include "pad.h"
 #include "platform.h"
 #include "present.h"
@@ -72,6 +73,8 @@ void init()
     }
     set_color_depth(depth);
     readgamesettings();
+    musicvolume = gamesettings.musicvolume;
+    effectsvolume = gamesettings.effectsvolume;
     if (!openwindow()) {
         failstartup("could not open the window");
     }

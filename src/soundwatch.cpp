@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "faults.h"
+#include "mix.h"
 
 namespace {
 
@@ -48,10 +49,12 @@ int trackloops = FALSE;
 // no patch set; the effects then play without music.
 bool installsound()
 {
-    if (install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, NULL) == 0) {
-        return true;
+    bool installed = install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, NULL) == 0 ||
+                     install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL) == 0;
+    if (installed) {
+        applyvolumes();
     }
-    return install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL) == 0;
+    return installed;
 }
 
 void startwatchvoice()

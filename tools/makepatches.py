@@ -35,6 +35,14 @@ DEFAULT_SOURCE = "/etc/timidity/freepats.cfg"
 # 256-frame fragments break up even on an idle machine.
 SOUND_BUFFER = ["alsa_fragsize = 512", "alsa_numfrags = 5"]
 
+# The mixer, on every platform: cubic interpolation (the synthesiser plays its
+# patches at every pitch, and the plainer modes alias and overshoot), eight
+# voices for the sound effects (a shot, an explosion, a pickup, a falling
+# rock and the level-up call together, with room) and 32 for the music, so
+# the densest track never steals a note. The volumes are set by the game
+# itself (src/mix.cpp), not here.
+MIXER = ["quality = 2", "digi_voices = 8", "midi_voices = 32"]
+
 
 def parse_timidity(text, base):
     """(melodic, drums): lists of (number, absolute path, options) from a
@@ -90,7 +98,7 @@ def main(argv=None):
     named = args.index_path or os.path.abspath(index)
 
     settings = ["# Read by the graphics and sound library itself, beside the game.", "[sound]"]
-    settings += SOUND_BUFFER
+    settings += SOUND_BUFFER + MIXER
     if os.path.exists(args.source):
         with open(args.source) as f:
             melodic, drums = parse_timidity(f.read(), os.path.dirname(os.path.abspath(args.source)))

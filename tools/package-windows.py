@@ -226,7 +226,8 @@ def contents(build, source, deps, version):
     # the game, as on Linux; left to choose, it would take a Windows MIDI
     # device first, which sounds different and leaves the patches unused.
     files["allegro.cfg"] = crlf("# Read by the graphics and sound library itself, beside the game.\n"
-                                "[sound]\nmidi_card = DIGI\npatches = patches.cfg\n")
+                                "[sound]\nmidi_card = DIGI\n" + "".join(line + "\n" for line in makepatches.MIXER) +
+                                "patches = patches.cfg\n")
     files["README.txt"] = crlf(read_text(os.path.join(source, "packaging", "windows", "README.txt")))
     for name, text in licence_texts(source).items():
         files[name] = crlf(text)

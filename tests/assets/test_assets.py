@@ -439,6 +439,14 @@ class SoundTest(unittest.TestCase):
         levels = [np.sqrt(np.mean(x[i:i + n] ** 2)) for i in range(0, len(x) - n, n // 4)]
         self.assertGreaterEqual(20 * np.log10(levels[0] / max(levels)), -3.0)
 
+    def test_praise_calls_without_silent_gaps(self):
+        # every 25 ms of the call, up to the closing chord's fade, within 12 dB
+        # of the loudest: one note runs into the next
+        x, rate = self.data["won/praise.wav"][4].astype(float), self.data["won/praise.wav"][2]
+        n = rate // 40
+        levels = [np.sqrt(np.mean(x[i:i + n] ** 2)) for i in range(0, int(2.5 * rate) - n, n)]
+        self.assertGreaterEqual(20 * np.log10(min(levels) / max(levels)), -12.0)
+
 
 def drumset0():
     keys, inside = set(), False

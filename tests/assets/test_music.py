@@ -177,6 +177,50 @@ class ArrangementTest(unittest.TestCase):
                     self.assertFalse(heard & clash, "semitone against %s: %s" % (sorted(sample), sorted(heard & clash)))
 
 
+# The kicks: freepats' two ring at 22 and 24 Hz, which small speakers do not
+# play; they are the one rhythmic part still under 40 Hz.
+KICKS = {35, 36}
+LOWEST_DRUM_HZ = 40.0
+
+
+def drum_keys(rel):
+    """The drum keys a track strikes."""
+    import mido
+    return {m.note for t in mido.MidiFile(os.path.join(OUT, "sounds", rel)).tracks for m in t
+            if m.type == "note_on" and m.channel == 9 and m.velocity > 0}
+
+
+@unittest.skipUnless(M.can_render(), "timidity with freepats not installed")
+class DrumPitchTest(unittest.TestCase):
+    """Each drum the tracks strike, rendered alone with the patch set both
+    synthesisers play: the patch's pitch is its own in either."""
+
+    def peak_hz(self, key):
+        import mido
+        mid = mido.MidiFile(ticks_per_beat=480)
+        track = mido.MidiTrack()
+        mid.tracks.append(track)
+        track.append(mido.Message("note_on", channel=9, note=key, velocity=110, time=0))
+        track.append(mido.Message("note_off", channel=9, note=key, velocity=0, time=960))
+        path = os.path.join(_TMP, "drum%d.mid" % key)
+        mid.save(path)
+        x = M.render(path, path + ".wav")[:M.RENDER_RATE // 2]
+        spectrum = np.abs(np.fft.rfft(x * np.hanning(x.size)))
+        freqs = np.fft.rfftfreq(x.size, 1.0 / M.RENDER_RATE)
+        band = freqs > 20
+        return float(freqs[band][np.argmax(spectrum[band])])
+
+    def test_no_drum_but_the_kick_rings_under_40_hz(self):
+        used = {}
+        for rel in TRACKS:
+            for key in drum_keys(rel) - KICKS:
+                used.setdefault(key, []).append(name(rel))
+        self.assertTrue(used)
+        for key, tracks in sorted(used.items()):
+            with self.subTest(key=key, tracks=tracks):
+                self.assertGreaterEqual(self.peak_hz(key), LOWEST_DRUM_HZ)
+
+
 @unittest.skipUnless(M.can_render(), "timidity with freepats not installed")
 class MixTest(unittest.TestCase):
     """The TiMidity++ renders: whole mix, tune alone, the rest alone."""

@@ -19,8 +19,21 @@
 //
 //     cd BUILD && ./earthguard_scripted --track NAME SECONDS
 //
-// plays one of the game's tracks (level1 or level2) on its own for SECONDS
-// after the same start-up, and quits: a reference recording of that track.
+// plays one of the game's tracks (intro, level1 ... level6, wongame) on its
+// own for SECONDS after the same start-up, and quits: a reference recording
+// of that track.
+//
+//     cd BUILD && ./earthguard_scripted --level N SECONDS
+//
+// plays level N (1 to 6, or 7 for the won game) as the player hears it:
+// after the title the score is set just under the level's threshold, so the
+// first hit raises the level in the game's own frame (level-up call, banner,
+// pause, the level's track; the praise and the won track for 7). Then for
+// SECONDS it fires on every frame it can, and the shots take turns: one
+// brings down the parked rock, one flies off into the sky, one hits a
+// pickup (green, yellow and pink in turn). Each sample the game plays is
+// printed as "sample NAME". MUSIC and EFFECTS, if given, are the player's
+// two volumes (0-255), set before start-up as the settings file sets them.
 //
 // Each line of output is a moment of the run: seconds since start, then
 // what happened: "title", "play", "score N", "level N", "quit"; "track"
@@ -36,6 +49,7 @@
 #include "assets.h"
 #include "frame.h"
 #include "game.h"
+#include "mix.h"
 #include "platform.h"
 #include "shell.h"
 #include "world.h"
@@ -114,13 +128,19 @@ void framesfor(double seconds)
 int playtrack(const char *name, double seconds)
 {
     startup();
+    const struct {
+        const char *name;
+        MIDI *track;
+    } tracks[] = {{"intro", bgintro}, {"level1", level1}, {"level2", level2}, {"level3", level3},
+                  {"level4", level4}, {"level5", level5}, {"level6", level6}, {"wongame", wongame}};
     MIDI *track = nullptr;
-    if (strcmp(name, "level1") == 0) {
-        track = level1;
-    } else if (strcmp(name, "level2") == 0) {
-        track = level2;
-    } else {
-        fprintf(stderr, "earthguard_scripted: no track %s (level1 or level2)\n", name);
+    for (const auto &t : tracks) {
+        if (strcmp(name, t.name) == 0) {
+            track = t.track;
+        }
+    }
+    if (track == nullptr) {
+        fprintf(stderr, "earthguard_scripted: no track %s\n", name);
         deinit();
         return 2;
     }
@@ -177,6 +197,119 @@ int play(double after)
     return 0;
 }
 
+
+// Every sample the game plays, by name, on its way to the library.
+int (*librarysample)(const SAMPLE *, int, int, int, int) = nullptr;
+
+int namedsample(const SAMPLE *spl, int vol, int pan_, int freq, int loop)
+{
+    const struct {
+        const SAMPLE *sample;
+        const char *name;
+    } names[] = {{shot, "shot"},          {fastshot, "fastshot"},   {fall, "fall"},
+                 {explosion1, "explode1"}, {explosion2, "explode2"}, {explosion3, "explode3"},
+                 {hit1, "hit1"},          {hit2, "hit2"},           {greenhealth, "green"},
+                 {yellowhealth, "yellow"}, {pinkhealth, "pink"},     {praise, "praise"},
+                 {gameend, "gameend"},    {nextlevel, "levelup"}};
+    for (const auto &n : names) {
+        if (n.sample == spl) {
+            printf("%.3f sample %s\n", elapsed(), n.name);
+            fflush(stdout);
+        }
+    }
+    return librarysample(spl, vol, pan_, freq, loop);
+}
+
+void namesamples()
+{
+    librarysample = gameplaysample;
+    useplatform({gameclock, gamerest, waitretrace, namedsample, gameplaymidi, gamestopmidi});
+}
+
+// Where a pickup sits so that a bullet fired upright hits it in the frame it
+// is fired: the bullet is at (301, 283) when hits are tested, and the pickup
+// falls a pixel before.
+constexpr int PICKUP_X = 290;
+constexpr int PICKUP_Y = 270;
+
+// The score just under each level's threshold, and how many level-ups come
+// before it; 7 is the won game.
+struct levelstart {
+    int score;
+    bool latch;
+    int levelups;
+};
+constexpr levelstart LEVEL_STARTS[] = {
+    {0, false, 0},   {19, false, 0}, {39, true, 1},  {59, false, 2},
+    {79, true, 3},   {99, false, 4}, {149, false, 5},
+};
+constexpr int LEVELS = sizeof LEVEL_STARTS / sizeof LEVEL_STARTS[0];
+constexpr double LEVEL_TITLE_SECONDS = 1.0;
+
+// One frame of firing: the shots take turns at the rock, the sky and a pickup.
+void firingframe(int &shots)
+{
+    parkworld(shots % 3 == 0);
+    // Only in the frame of the shot: a bullet that flew on would hit it.
+    if (shots % 3 == 2 && lastshot <= 1) {
+        pickup &p = gamehealth[0];
+        p.x = PICKUP_X;
+        p.y = PICKUP_Y;
+        p.kind = (shots / 3) % PICKUP_KINDS;
+    }
+    const int before = lastshot;
+    framewith(KEY_SPACE);
+    if (lastshot > before) {
+        shots++;
+    }
+}
+
+int playlevel(int level, double seconds)
+{
+    if (level < 1 || level > LEVELS) {
+        fprintf(stderr, "earthguard_scripted: no level %d (1 to %d)\n", level, LEVELS);
+        return 2;
+    }
+    const levelstart &start = LEVEL_STARTS[level - 1];
+    startup();
+    namesamples();
+    milestone("title");
+    framesfor(LEVEL_TITLE_SECONDS);
+    framewith(KEY_ENTER);
+    milestone("play");
+    for (int i = 0; i < start.levelups; i++) {
+        cgame->levelup();
+    }
+    cgame->increaseScore(start.score);
+    newlevel = start.latch;
+
+    int shots = 0;
+    const int target = start.score + 1;
+    for (int i = 0; cgame->score() < target && level > 1; i++) {
+        if (i == MAX_FRAMES) {
+            milestone("stuck at score", cgame->score());
+            deinit();
+            return 1;
+        }
+        parkworld(true);
+        framewith(KEY_SPACE);
+    }
+    milestone("level", level);
+    const double until = elapsed() + seconds;
+    while (elapsed() < until) {
+        if (cgame->isOver()) {
+            showbuffer();
+        } else {
+            firingframe(shots);
+        }
+    }
+    if (!cgame->isOver()) {
+        framewith(KEY_ESC);
+    }
+    milestone("quit");
+    deinit();
+    return 0;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -184,8 +317,15 @@ int main(int argc, char **argv)
     if (argc == 4 && strcmp(argv[1], "--track") == 0) {
         return playtrack(argv[2], atof(argv[3]));
     }
+    if ((argc == 4 || argc == 6) && strcmp(argv[1], "--level") == 0) {
+        if (argc == 6) {
+            musicvolume = atoi(argv[4]);
+            effectsvolume = atoi(argv[5]);
+        }
+        return playlevel(atoi(argv[2]), atof(argv[3]));
+    }
     if (argc > 2) {
-        fprintf(stderr, "usage: earthguard_scripted [SECONDS] | --track level1|level2 SECONDS\n");
+        fprintf(stderr, "usage: earthguard_scripted [SECONDS] | --track NAME SECONDS | --level N SECONDS [MUSIC EFFECTS]\n");
         return 2;
     }
     return play(argc == 2 ? atof(argv[1]) : 5.0);

@@ -36,10 +36,12 @@ FREEPATS_PROGRAMS = frozenset([
     122, 125])
 FREEPATS_DRUMS = frozenset([25, 26, 27] + list(range(31, 83)) + [84])
 
-# drum keys, by the letter that names them in the grooves below
+# drum keys, by the letter that names them in the grooves below; the floor
+# tom is freepats' low tom (52 Hz): its floor toms ring at 28 and 38 Hz,
+# under what most speakers play
 DRUM_KEYS = {
     "K": 36, "k": 35, "S": 38, "s": 40, "R": 37, "C": 39, "H": 42, "P": 44, "O": 46,
-    "L": 43, "M": 47, "T": 50, "l": 41, "Y": 51, "B": 53, "X": 49, "Z": 57, "A": 54,
+    "L": 45, "M": 47, "T": 50, "Y": 51, "B": 53, "X": 49, "Z": 57, "A": 54,
     "W": 56, "m": 70, "c": 69, "g": 63, "G": 64, "t": 81,
 }
 # hit strengths in the groove strings; kicks a little softer, to leave the low end to the bass

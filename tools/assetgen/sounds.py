@@ -150,7 +150,9 @@ def write_wav(path, x):
 def shot():
     dur = 0.22
     n = int(dur * RATE)
-    body = np.sin(sweep(1250, 180, dur, 2.5)) * env_ad(n, 0.003, 0.07)
+    # The body rings for long enough that the shot's first 100 ms stand
+    # clear over the music in the game's mix (docs/MUSIC.md).
+    body = np.sin(sweep(1250, 180, dur, 2.5)) * env_ad(n, 0.003, 0.09)
     sub = np.sin(sweep(420, 90, dur, 1.5)) * env_ad(n, 0.002, 0.05) * 0.5
     click = lowpass(noise(n, 1), 4000) * env_ad(n, 0.001, 0.008) * 0.8
     return finish(body + sub + click)
@@ -162,7 +164,7 @@ def fastshot():
     f = glide(3200, 700, dur, 3.0)
     ph = 2 * np.pi * np.cumsum(f) / RATE
     sq = band_limited(f, odd_only=True) * 0.8 + np.sin(2 * ph + np.sin(ph)) * 0.4
-    body = sq * env_ad(n, 0.002, 0.045)
+    body = sq * env_ad(n, 0.002, 0.07)
     zap = np.sin(sweep(5200, 1800, dur, 2.0)) * env_ad(n, 0.001, 0.02) * 0.5
     return finish(body + zap)
 
@@ -297,10 +299,12 @@ def fanfare(seq, total, bright=0.85):
 
 
 def praise():
-    # a full C major hit, a quick pentatonic call, and the held chord with bells
-    seq = [(0.00, 0.42, (60, 64, 67, 72), 1.0),
-           (0.46, 0.14, (67, 72), 0.85), (0.62, 0.14, (69, 74), 0.85), (0.78, 0.14, (72, 76), 0.9),
-           (0.96, 0.36, (69, 74), 0.85), (1.36, 0.22, (67, 72), 0.85),
+    # a full C major hit, a quick pentatonic call, and the held chord with
+    # bells, played legato: each note's release overlaps the next's attack,
+    # so the call has no silent gaps
+    seq = [(0.00, 0.52, (60, 64, 67, 72), 1.0),
+           (0.46, 0.22, (67, 72), 0.85), (0.62, 0.22, (69, 74), 0.85), (0.78, 0.24, (72, 76), 0.9),
+           (0.96, 0.46, (69, 74), 0.85), (1.36, 0.30, (67, 72), 0.85),
            (1.60, 1.0, (60, 64, 67, 72), 0.8)]
     assert all(m % 12 in PRAISE_PITCH_CLASSES for _, _, notes, _ in seq for m in notes)
     buf = fanfare(seq, 2.75)

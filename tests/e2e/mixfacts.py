@@ -1,0 +1,531 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+"""The mix as the player hears it: the game's own synthesiser and mixer,
+recorded in real time from a private PulseAudio null sink, and measured.
+
+  cd tests/e2e && EARTHGUARD_BUILD_DIR=../../build /usr/bin/python3 mixfacts.py
+
+records every track on its own and every level's play (shots, explosions,
+pickups, the level-up call) from earthguard_scripted and prints the figures
+docs/MUSIC.md quotes. tests/e2e/test_mix.py holds them to their limits.
+
+Levels are in dBFS (sample peak), dBTP (true peak, 4x oversampled) and LUFS
+(loudness, K-weighted as broadcast meters weigh it, summed over both
+channels): short-term is over 3 s, momentary over 0.4 s."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import numpy
+
+from harness import BUILD_DIR, CAPTURE_RATE, Display, PulseServer, wav
+
+PROGRAM = os.path.join(os.path.abspath(BUILD_DIR), "earthguard_scripted")
+TRACKS = ["intro", "level1", "level2", "level3", "level4", "level5", "level6", "wongame"]
+LEVELS = [1, 2, 3, 4, 5, 6, 7]  # 7: the won game, praise and the won track
+LEVEL_NAMES = {n: ("won" if n == 7 else "level%d" % n) for n in LEVELS}
+TRACK_SECONDS = 10.0
+PLAY_SECONDS = 10.0
+
+SAMPLES = {
+    "shot": "sounds/gun/shot.wav", "fastshot": "sounds/gun/fastshot.wav", "fall": "sounds/asteroids/fall.wav",
+    "explode1": "sounds/explosion/explode1.wav", "explode2": "sounds/explosion/explode2.wav",
+    "explode3": "sounds/explosion/explode3.wav", "hit1": "sounds/explosion/hit1.wav",
+    "hit2": "sounds/explosion/hit2.wav", "green": "sounds/health/green.wav",
+    "yellow": "sounds/health/yellow.wav", "pink": "sounds/health/pink.wav",
+    "praise": "sounds/won/praise.wav", "gameend": "sounds/over/end.wav",
+    "levelup": "sounds/levelup/levelup.wav",
+}
+SHOTS = ("shot", "fastshot")
+EXPLOSIONS = ("explode1", "explode2", "explode3")
+
+FULL_SCALE = 32768.0
+SHORT_TERM = 3.0
+MOMENTARY = 0.4
+SHOT_ONSET = 0.1       # a shot's onset: its first 100 ms
+# How late after the program's clock a sample may start on the recording:
+# the sound device's buffer (58 ms), the server's and the recorder's. Less
+# than the time between two shots (0.29 s), which look alike.
+SEARCH = 0.125
+BLOCK = 256
+FRAGMENT = 512         # frames the library mixes at a time (allegro.cfg's alsa_fragsize)
+DROPOUT = 441          # frames of exact silence (10 ms) that only a starved stream leaves
+RETRIES = 3
+SAME_FRAME = 0.005
+LOST = 0.2             # a frame's samples matching worse than this were not found
+WIDE = 0.35     # s: samples the program played this close together came from one frame
+# Samples that end this close to the program's quit are left out: the game
+# shuts its sound down then.
+QUIT_MARGIN = 0.5
+TITLE_MARGIN = 0.25
+# How long the game may take from its start to its first sound.
+MAX_SHIFT = 5.0
+OVERSAMPLE = 4
+SILENT = 0.001         # below this the output is silent (-60 dBFS)
+
+
+# Levels
+
+def db(amplitude):
+    return 20.0 * numpy.log10(max(amplitude, 1e-12))
+
+
+def sample_peak(stereo):
+    return db(float(numpy.max(numpy.abs(stereo)))) if stereo.size else -240.0
+
+
+def true_peak(stereo):
+    """The highest peak of the signal between its samples, found at four
+    times the rate (band-limited, through the FFT)."""
+    peak = 0.0
+    for channel in stereo.T:
+        padded = numpy.concatenate((channel, numpy.zeros(1024)))
+        spectrum = numpy.fft.rfft(padded)
+        fine = numpy.fft.irfft(spectrum, padded.size * OVERSAMPLE) * OVERSAMPLE
+        peak = max(peak, float(numpy.max(numpy.abs(fine))))
+    return db(peak)
+
+
+def clipped(stereo):
+    """Samples at either rail of the 16-bit output."""
+    return int(numpy.count_nonzero(numpy.abs(stereo) >= (FULL_SCALE - 1) / FULL_SCALE))
+
+
+def _biquad_response(b, a, w):
+    z = numpy.exp(-1j * w)
+    return (b[0] + b[1] * z + b[2] * z * z) / (a[0] + a[1] * z + a[2] * z * z)
+
+
+def k_weighting(freqs):
+    """The K-weighting filter's response (its high shelf and its high-pass,
+    designed for this rate as for 48 kHz)."""
+    w = 2 * numpy.pi * freqs / CAPTURE_RATE
+    gain, q, fc = 3.99984385397, 0.7071752369554193, 1681.9744509555319
+    big_a, w0 = 10 ** (gain / 40), 2 * numpy.pi * fc / CAPTURE_RATE
+    alpha, cos = numpy.sin(w0) / (2 * q), numpy.cos(w0)
+    root = 2 * numpy.sqrt(big_a) * alpha
+    shelf_b = [big_a * ((big_a + 1) + (big_a - 1) * cos + root), -2 * big_a * ((big_a - 1) + (big_a + 1) * cos),
+               big_a * ((big_a + 1) + (big_a - 1) * cos - root)]
+    shelf_a = [(big_a + 1) - (big_a - 1) * cos + root, 2 * ((big_a - 1) - (big_a + 1) * cos),
+               (big_a + 1) - (big_a - 1) * cos - root]
+    q, fc = 0.5003270373253953, 38.13547087613982
+    w0 = 2 * numpy.pi * fc / CAPTURE_RATE
+    alpha, cos = numpy.sin(w0) / (2 * q), numpy.cos(w0)
+    high_b = [(1 + cos) / 2, -(1 + cos), (1 + cos) / 2]
+    high_a = [1 + alpha, -2 * cos, 1 - alpha]
+    return _biquad_response(shelf_b, shelf_a, w) * _biquad_response(high_b, high_a, w)
+
+
+def weighted(stereo):
+    """Both channels through the K-weighting filter."""
+    pad = CAPTURE_RATE // 2
+    size = stereo.shape[0] + pad
+    response = k_weighting(numpy.fft.rfftfreq(size, 1.0 / CAPTURE_RATE))
+    out = numpy.empty_like(stereo)
+    for c in range(stereo.shape[1]):
+        out[:, c] = numpy.fft.irfft(numpy.fft.rfft(stereo[:, c], size) * response, size)[:stereo.shape[0]]
+    return out
+
+
+def loudness(weighted_part):
+    """LUFS of a stretch already K-weighted: the channels' mean squares summed."""
+    if weighted_part.shape[0] == 0:
+        return -240.0
+    power = float(numpy.sum(numpy.mean(weighted_part ** 2, axis=0)))
+    return -0.691 + 10 * numpy.log10(max(power, 1e-24))
+
+
+def loudness_at(weighted_signal, centre, span):
+    """LUFS of the span seconds centred on `centre` seconds."""
+    start = max(0, int((centre - span / 2) * CAPTURE_RATE))
+    end = min(weighted_signal.shape[0], int((centre + span / 2) * CAPTURE_RATE))
+    return loudness(weighted_signal[start:end])
+
+
+def short_term_range(weighted_signal, start, end, hop=0.1):
+    """The lowest and highest short-term loudness over a stretch."""
+    values = [loudness_at(weighted_signal, t + SHORT_TERM / 2, SHORT_TERM)
+              for t in numpy.arange(start, max(start, end - SHORT_TERM) + 1e-9, hop)]
+    return min(values), max(values)
+
+
+# Recording
+
+class Run:
+    """One run of the scripted game with its sound recorded from the null
+    sink's monitor in real time, in stereo. Each line the program prints is
+    kept with its time on the recording's clock (the program's own clock,
+    shifted by when it started after the recorder)."""
+
+    def __init__(self, display, pulse, folder, *args, timeout=120):
+        self.file = os.path.join(folder, "run.raw")
+        # An idle sink is suspended, and its monitor records nothing until a
+        # stream plays: the recording would start whenever the game's sound
+        # did. Kept running, it records from the moment parec connects.
+        pulse.pactl("unload-module", "module-suspend-on-idle")
+        recorder = subprocess.Popen(["parec", "--device=nullsink.monitor", "--raw", "--format=s16le",
+                                     "--channels=2", "--rate=%d" % CAPTURE_RATE, "--latency-msec=20", self.file],
+                                    env=pulse.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            # parec creates its file at once but takes a while to connect;
+            # the game starts once the (running, silent) sink's sound arrives.
+            deadline = time.monotonic() + 20
+            while time.monotonic() < deadline and not (os.path.exists(self.file) and
+                                                        os.path.getsize(self.file) > 0):
+                time.sleep(0.01)
+            recorded_from = time.monotonic()
+            program_from = time.monotonic()
+            game = subprocess.run([PROGRAM] + [str(a) for a in args], cwd=os.path.abspath(BUILD_DIR),
+                                  env=pulse.env(display.env()), stdin=subprocess.DEVNULL,
+                                  capture_output=True, text=True, timeout=timeout)
+            time.sleep(0.3)
+        finally:
+            recorder.terminate()
+            recorder.wait()
+        self.status = game.returncode
+        self.output = game.stdout + game.stderr
+        shift = program_from - recorded_from
+        self.lines = []
+        for line in game.stdout.splitlines():
+            words = line.split()
+            self.lines.append((float(words[0]) + shift, words[1:]))
+        raw = numpy.fromfile(self.file, dtype="<i2")
+        raw = raw[: raw.size - raw.size % 2]
+        self.stereo = raw.reshape(-1, 2).astype(numpy.float64) / FULL_SCALE
+        self.mono = self.stereo.mean(axis=1)
+        self.shift = 0.0
+
+    def moment(self, *words):
+        """When the program said `words`, on the recording's clock (once the
+        shift between the two is known)."""
+        for at, said in self.lines:
+            if tuple(said) == words:
+                return at + self.shift
+        raise AssertionError("the program never said %r: %s" % (" ".join(words), self.output))
+
+    def has(self, *words):
+        return any(tuple(said) == words for _, said in self.lines)
+
+    def samples(self):
+        """(time on the program's clock, name) of every sample it played."""
+        return [(at, said[1]) for at, said in self.lines if said[:1] == ["sample"]]
+
+
+_templates = {}
+
+
+def template(name):
+    if name not in _templates:
+        _templates[name] = wav(SAMPLES[name]) / FULL_SCALE
+    return _templates[name]
+
+
+def correlate(signal, tmpl, start, end):
+    """Normalised correlation of the template with the signal at every start
+    position in [start, end) (samples)."""
+    start = max(0, start)
+    part = signal[start:end + tmpl.size]
+    n = tmpl.size
+    if part.size < n:
+        return numpy.zeros(1)
+    size = 1 << int(numpy.ceil(numpy.log2(part.size + n)))
+    dots = numpy.fft.irfft(numpy.fft.rfft(part, size) * numpy.conj(numpy.fft.rfft(tmpl, size)), size)
+    dots = dots[:part.size - n + 1]
+    energy = numpy.concatenate(([0.0], numpy.cumsum(part ** 2)))
+    norms = numpy.sqrt(numpy.maximum(energy[n:] - energy[:-n], 1e-18)) * numpy.linalg.norm(tmpl)
+    return dots / norms
+
+
+class Placed:
+    """A sample found in the recording: where it starts, how loud the mixer
+    played it (its gain against the file) and how well it matched."""
+
+    def __init__(self, name, start, gain, match):
+        self.name, self.start, self.gain, self.match = name, start, gain, match
+        self.whole = True
+
+    @property
+    def seconds(self):
+        return self.start / CAPTURE_RATE
+
+    def signal(self):
+        return self.gain * template(self.name)
+
+
+def place_samples(run):
+    """Finds every sample the program played in the recording. The program's
+    clock puts them all at their places but one shift: the recording starts
+    when the game's stream first reaches the server, the sound device and the
+    server delay every sample alike. That shift is the one at which all the
+    samples together match best (shots alone repeat too regularly to tell);
+    each start is then found to the sample. The gains are fitted together, as
+    a shot and an explosion often start in the same frame."""
+    played = run.samples()
+    names = sorted({name for _, name in played})
+    curves = {name: correlate(run.mono, template(name), 0, run.mono.size) for name in names}
+    # The mixer starts a sample at its next buffer, so their places jitter by
+    # a few milliseconds: the shift is searched in blocks, each sample's match
+    # the best within two blocks.
+    block = BLOCK
+    coarse = {}
+    for name, curve in curves.items():
+        blocks = curve[: curve.size - curve.size % block].reshape(-1, block).max(axis=1)
+        spread = blocks.copy()
+        for k in (1, 2):
+            spread[k:] = numpy.maximum(spread[k:], blocks[:-k])
+            spread[:-k] = numpy.maximum(spread[:-k], blocks[k:])
+        coarse[name] = spread
+    shifts = numpy.arange(-int(MAX_SHIFT * CAPTURE_RATE) // block, int(SEARCH * CAPTURE_RATE) // block)
+    score = numpy.zeros(shifts.size)
+    for at, name in played:
+        where = int(at * CAPTURE_RATE) // block + shifts
+        inside = (where >= 0) & (where < coarse[name].size)
+        score[inside] += coarse[name][where[inside]]
+    shift = int(shifts[int(numpy.argmax(score))]) * block
+    if score.max() < LOST * len(played):
+        # nothing heard (the effects volume at 0): no shift to be found, and
+        # the recording starts before the program, late only by the latency
+        shift = 0
+    run.shift = shift / CAPTURE_RATE
+    # Samples started in the same frame start in the same buffer of the
+    # mixer, together: each such group is placed as one, by the sum of its
+    # templates, within a few blocks of where the clock puts it.
+    fine = 3 * block
+    found = []
+    groups = []
+    for at, name in sorted(played):
+        if groups and at - groups[-1][0] < SAME_FRAME:
+            groups[-1][1].append(name)
+        else:
+            groups.append((at, [name]))
+    for at, group in groups:
+        guess = int(at * CAPTURE_RATE) + shift
+        size = max(template(name).size for name in group)
+        combined = numpy.zeros(size)
+        for name in group:
+            combined[:template(name).size] += template(name)
+        lo = max(0, guess - fine)
+        scores = correlate(run.mono, combined, lo, guess + fine)
+        if scores.size < 2:
+            continue
+        start = lo + int(numpy.argmax(scores))
+        if scores.max() < LOST:
+            # not where the clock puts it: the latency moved (a busy
+            # machine); looked for within about one shot either side
+            wide = int(WIDE * CAPTURE_RATE)
+            lo = max(0, guess - wide)
+            scores = correlate(run.mono, combined, lo, guess + wide)
+            start = lo + int(numpy.argmax(scores))
+        starts = settle(run.mono, group, start)
+        for name, at_ in zip(group, starts):
+            t = template(name)
+            found.append(Placed(name, at_, 0.0, float(correlate(run.mono, t, at_, at_ + 1)[0])))
+    # the sounds stop as the program quits: a sample started just before is
+    # cut, and is taken out of the music but not judged
+    quit_at = (run.moment("quit") if run.has("quit") else run.mono.size / CAPTURE_RATE) - QUIT_MARGIN
+    found = [p for p in found if p.start + template(p.name).size <= run.mono.size]
+    fit_gains(run.mono, found)
+    for p in found:
+        p.whole = p.start + template(p.name).size <= quit_at * CAPTURE_RATE
+    return found
+
+
+def group_residual(signal, group, starts):
+    """What a least-squares fit of the group's samples at these starts
+    leaves of the signal over their span."""
+    lo = min(starts)
+    hi = min(signal.size, max(a + template(n).size for n, a in zip(group, starts)))
+    columns = numpy.zeros((hi - lo, len(group)))
+    for i, (n, a) in enumerate(zip(group, starts)):
+        t = template(n)[:hi - a]
+        columns[a - lo:a - lo + t.size, i] = t
+    part = signal[lo:hi]
+    gains = numpy.linalg.lstsq(columns, part, rcond=None)[0]
+    return float(numpy.sum((part - columns @ gains) ** 2))
+
+
+def settle(signal, group, start):
+    """The starts of a frame's samples: together, unless the mixer filled a
+    buffer between two of them, when one starts a buffer later (or earlier)."""
+    starts = [start] * len(group)
+    if len(group) < 2:
+        return starts
+    for i in range(len(group)):
+        tries = [starts[:i] + [start + d] + starts[i + 1:] for d in (-FRAGMENT, 0, FRAGMENT)
+                 if start + d >= 0]
+        starts = min(tries, key=lambda s: group_residual(signal, group, s))
+    return starts
+
+
+def fit_gains(signal, placed):
+    """Least-squares gains of all the placed samples at once, in overlapping
+    groups; the music is what is left over."""
+    placed.sort(key=lambda p: p.start)
+    group, end = [], -1
+    for p in placed + [None]:
+        if p is None or (group and p.start > end):
+            lo = group[0].start
+            hi = min(signal.size, max(q.start + template(q.name).size for q in group))
+            columns = numpy.zeros((hi - lo, len(group)))
+            for i, q in enumerate(group):
+                t = template(q.name)[:hi - q.start]
+                columns[q.start - lo:q.start - lo + t.size, i] = t
+            gains = numpy.linalg.lstsq(columns, signal[lo:hi], rcond=None)[0]
+            for q, g in zip(group, gains):
+                q.gain = float(g)
+            group = []
+        if p is not None:
+            group.append(p)
+            end = max(end, p.start + template(p.name).size)
+
+
+def music_alone(run, placed):
+    """The recording with every placed sample taken out again: the music."""
+    rest = run.stereo.copy()
+    for p in placed:
+        s = p.signal()[: max(0, rest.shape[0] - p.start)]
+        rest[p.start:p.start + s.size] -= s[:, None]
+    return rest
+
+
+def sample_loudness(p, span):
+    """LUFS of a placed sample alone, as mixed, over its first `span` s, on
+    both channels (the game plays its samples centred)."""
+    s = p.signal()[:int(span * CAPTURE_RATE)]
+    return loudness(weighted(numpy.stack((s, s), axis=1)))
+
+
+# Figures
+
+def track_figures(run):
+    """A track alone: the recording's last TRACK_SECONDS of sound, less a
+    margin at both ends (the track stops as the program quits)."""
+    loud = numpy.nonzero(numpy.abs(run.mono) > SILENT)[0]
+    last = (loud[-1] if loud.size else 0) / CAPTURE_RATE
+    first = max(0.0, last - TRACK_SECONDS + 1.0)
+    part = run.stereo[int(first * CAPTURE_RATE):int((last - 0.2) * CAPTURE_RATE)]
+    k = weighted(part)
+    low, high = short_term_range(k, 0.0, part.shape[0] / CAPTURE_RATE)
+    return {"peak": sample_peak(part), "true_peak": true_peak(part), "clipped": clipped(part),
+            "loudness": loudness(k), "short_low": low, "short_high": high}
+
+
+def play_figures(run):
+    """Peaks of the whole run (title, level-up, play); for each shot and explosion its own
+    loudness against the music's short-term loudness at that moment."""
+    placed = place_samples(run)
+    start, end = run.moment("play"), run.moment("quit")
+    part = run.stereo
+    music = weighted(music_alone(run, placed))
+    shots, explosions = [], []
+    for p in placed:
+        if not (p.whole and start + SHORT_TERM / 2 <= p.seconds <= end - SHORT_TERM / 2):
+            continue
+        around = loudness_at(music, p.seconds, SHORT_TERM)
+        if p.name in SHOTS:
+            shots.append((p, sample_loudness(p, SHOT_ONSET) - around))
+        elif p.name in EXPLOSIONS:
+            explosions.append((p, sample_loudness(p, MOMENTARY) - around))
+    effects = run.stereo - music_alone(run, placed)
+    return {"peak": sample_peak(part), "true_peak": true_peak(part), "clipped": clipped(part),
+            "effects_peak": sample_peak(effects), "placed": placed, "shots": shots, "explosions": explosions,
+            "played": sorted({p.name for p in placed})}
+
+
+def volume_figures(run):
+    """The music's loudness on the title (nothing else plays there) and
+    through play (the samples taken out), and the effects' median gain, to
+    compare runs at different player volumes."""
+    placed = place_samples(run)
+    start, end = run.moment("play"), run.moment("quit") - QUIT_MARGIN
+    music = weighted(music_alone(run, placed))[int(start * CAPTURE_RATE):int(end * CAPTURE_RATE)]
+    gains = sorted(p.gain for p in placed if p.whole)
+    # The first shot follows the title at once: the stretch ends well before,
+    # as the device's latency varies a little through a run.
+    title = weighted(run.stereo[int(run.moment("title") * CAPTURE_RATE):
+                                int((run.moment("play") - TITLE_MARGIN) * CAPTURE_RATE)])
+    return {"music": loudness(music), "title": loudness(title), "gain": gains[len(gains) // 2] if gains else 0.0}
+
+
+# The player's volumes tried (music, effects) on level 1's play, besides full.
+VOLUME_RUNS = [(0, 255), (255, 0), (128, 64)]
+
+
+def record_volumes(display, pulse, folder):
+    runs = {}
+    for music, effects in VOLUME_RUNS:
+        sub = tempfile.mkdtemp(dir=folder)
+        # with the music silenced the effects leave exact silence between them
+        record = steady_run if music else Run
+        runs[music, effects] = record(display, pulse, sub, "--level", 1, PLAY_SECONDS, music, effects)
+    return runs
+
+
+def dropouts(run):
+    """Stretches of exact silence inside a run with music: the game's stream
+    ran dry (on a machine too busy to feed it) and the server played nothing.
+    The music never falls to exact silence by itself; the game's own silence
+    after Enter comes before the first sample of play."""
+    sound = numpy.nonzero(numpy.any(run.stereo != 0.0, axis=1))[0]
+    if sound.size < 2:
+        return 0
+    gaps = sound[:-1][numpy.diff(sound) > DROPOUT]
+    if run.samples():
+        place_samples(run)
+        gaps = gaps[gaps >= (run.samples()[0][0] + run.shift) * CAPTURE_RATE]
+    return int(gaps.size)
+
+
+def steady_run(display, pulse, folder, *args):
+    """A run recorded whole: one that broke up under load is recorded again
+    (what is measured is the mix, not the machine's load)."""
+    for _ in range(RETRIES):
+        run = Run(display, pulse, tempfile.mkdtemp(dir=folder), *args)
+        if dropouts(run) == 0:
+            return run
+    return run
+
+
+def record_all(display, pulse, folder):
+    tracks, levels = {}, {}
+    for name in TRACKS:
+        tracks[name] = steady_run(display, pulse, folder, "--track", name, TRACK_SECONDS)
+    for n in LEVELS:
+        levels[n] = steady_run(display, pulse, folder, "--level", n, PLAY_SECONDS)
+    return tracks, levels
+
+
+def main():
+    with tempfile.TemporaryDirectory() as folder:
+        display = Display()
+        pulse = PulseServer(folder)
+        try:
+            tracks, levels = record_all(display, pulse, folder)
+        finally:
+            pulse.close()
+            display.close()
+        print("track     dBFS    dBTP  clipped   LUFS  short-term")
+        for name, run in tracks.items():
+            f = track_figures(run)
+            print("%-8s %6.2f  %6.2f  %5d  %6.1f  %5.1f..%5.1f" % (
+                name, f["peak"], f["true_peak"], f["clipped"], f["loudness"], f["short_low"], f["short_high"]))
+        print()
+        print("play      dBFS    dBTP  clipped  effects dBFS  shots over music (LU)  explosions over music (LU)")
+        for n, run in levels.items():
+            f = play_figures(run)
+            s = [d for _, d in f["shots"]]
+            e = [d for _, d in f["explosions"]]
+            print("%-8s %6.2f  %6.2f  %5d   %6.2f       %5.1f..%5.1f (%2d)       %5.1f..%5.1f (%2d)   %s" % (
+                LEVEL_NAMES[n], f["peak"], f["true_peak"], f["clipped"], f["effects_peak"],
+                min(s, default=0), max(s, default=0),
+                len(s), min(e, default=0), max(e, default=0), len(e), " ".join(f["played"])))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,142 @@
+# SPDX-FileCopyrightText: The Earthguard developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+"""The mix as the player hears it, on the game's own output: every track
+alone and every level's play (shots, explosions, pickups, the level-up call,
+the praise) from earthguard_scripted, through the library's mixer and its
+synthesiser with the shipped patches and allegro.cfg, recorded in real time
+from a PulseAudio null sink (mixfacts.py measures)."""
+
+import tempfile
+import unittest
+
+import mixfacts
+from harness import Display, PulseServer
+
+PEAK_LIMIT = -1.0         # dBFS, sample peak
+TRUE_PEAK_LIMIT = -1.0    # dBTP, 4x oversampled
+SHOT_OVER_MUSIC = 3.0     # LU: a shot's onset over the music's short-term loudness
+EXPLOSION_OVER_MUSIC = 0.0
+SAME_GAIN = 0.5           # dB: every sample plays at the mixer's one gain for effects
+GOOD_MATCH = 0.25         # normalised correlation of a placed sample with the recording
+# Each level's run fires about every 0.29 s for ten seconds; the shots and
+# explosions judged are those with a whole short-term window of play around them.
+LEAST_SHOTS = 10
+LEAST_EXPLOSIONS = 4
+SILENT_LUFS = -70.0       # what is left of a silenced part
+SAME_LOUDNESS = 1.0       # LU: the same music through the same stretch of play
+# The library works out each note's volume in whole steps, rounding down, and
+# a lower MIDI volume leaves fewer of them: half the music volume measured
+# 7.4-7.6 dB down rather than 6.
+NOTE_ROUNDING = 2.5
+
+
+class MixAsHeard(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        display = Display()
+        pulse = None
+        try:
+            pulse = PulseServer(cls.folder.name)
+            tracks, levels = mixfacts.record_all(display, pulse, cls.folder.name)
+            volumes = mixfacts.record_volumes(display, pulse, cls.folder.name)
+        except BaseException:
+            cls.folder.cleanup()
+            raise
+        finally:
+            if pulse is not None:
+                pulse.close()
+            display.close()
+        cls.statuses = {"track " + name: run.status for name, run in tracks.items()}
+        cls.statuses.update({"level %d" % n: run.status for n, run in levels.items()})
+        cls.statuses.update({"volumes %d %d" % v: run.status for v, run in volumes.items()})
+        cls.volumes = {v: mixfacts.volume_figures(run) for v, run in volumes.items()}
+        cls.volumes[255, 255] = mixfacts.volume_figures(levels[1])
+        cls.tracks = {name: mixfacts.track_figures(run) for name, run in tracks.items()}
+        cls.levels = {mixfacts.LEVEL_NAMES[n]: mixfacts.play_figures(run) for n, run in levels.items()}
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def test_every_run_ends_cleanly(self):
+        for name, status in self.statuses.items():
+            with self.subTest(name):
+                self.assertEqual(status, 0)
+
+    def test_nothing_clips(self):
+        runs = [("track " + n, f) for n, f in self.tracks.items()] + \
+               [("play " + n, f) for n, f in self.levels.items()]
+        for name, f in runs:
+            with self.subTest(name):
+                self.assertEqual(f["clipped"], 0, "samples at full scale")
+                self.assertLessEqual(f["peak"], PEAK_LIMIT, "sample peak (dBFS)")
+                self.assertLessEqual(f["true_peak"], TRUE_PEAK_LIMIT, "true peak (dBTP)")
+
+    def test_every_sample_is_found_whole_at_the_mixers_gain(self):
+        """The measure of the effects rests on finding each sample the game
+        played: each one matches the recording where the program said it
+        started, at one gain (none cut short by a voice taken for another)."""
+        for name, f in self.levels.items():
+            with self.subTest(name):
+                placed = [p for p in f["placed"] if p.whole]
+                self.assertTrue(placed, "no samples found")
+                gains = sorted(p.gain for p in placed)
+                median = gains[len(gains) // 2]
+                for p in placed:
+                    self.assertGreater(p.match, GOOD_MATCH, "%s at %.2f s" % (p.name, p.seconds))
+                    self.assertLess(abs(mixfacts.db(p.gain / median)), SAME_GAIN,
+                                    "%s at %.2f s: gain %.3f against %.3f" % (p.name, p.seconds, p.gain, median))
+
+    def test_the_level_up_call_and_pickups_sound_in_play(self):
+        expected = {"levelup", "green", "yellow", "pink"}
+        for name, f in self.levels.items():
+            if name in ("level1", "won"):
+                continue
+            with self.subTest(name):
+                self.assertTrue(expected <= set(f["played"]), f["played"])
+        self.assertIn("praise", self.levels["won"]["played"])
+
+    def test_shots_carry_over_the_music(self):
+        for name, f in self.levels.items():
+            if name == "won":
+                continue
+            with self.subTest(name):
+                self.assertGreaterEqual(len(f["shots"]), LEAST_SHOTS)
+                for p, over in f["shots"]:
+                    self.assertGreaterEqual(over, SHOT_OVER_MUSIC, "%s at %.2f s" % (p.name, p.seconds))
+
+    def test_explosions_at_least_level_with_the_track(self):
+        for name, f in self.levels.items():
+            if name == "won":
+                continue
+            with self.subTest(name):
+                self.assertGreaterEqual(len(f["explosions"]), LEAST_EXPLOSIONS)
+                for p, over in f["explosions"]:
+                    self.assertGreaterEqual(over, EXPLOSION_OVER_MUSIC, "%s at %.2f s" % (p.name, p.seconds))
+
+    def test_the_players_volumes_scale_music_and_effects_apart(self):
+        """Level 1's run at the player's volumes (music, effects), against
+        the same run at full volumes: the music volume scales the title's
+        music (nothing else plays there), the effects volume the samples'
+        gain, each leaving the other as it was."""
+        full = self.volumes[255, 255]
+        self.assertGreater(full["gain"], 0.0)
+        for (music, effects), f in self.volumes.items():
+            with self.subTest(music=music, effects=effects):
+                if music == 0:
+                    self.assertLess(f["title"], SILENT_LUFS, "title music with the music volume at 0")
+                else:
+                    expected = full["title"] + mixfacts.db(music / 255.0)
+                    rounding = NOTE_ROUNDING if music < 255 else 0.0
+                    self.assertLessEqual(f["title"], expected + SAME_LOUDNESS, "title music")
+                    self.assertGreaterEqual(f["title"], expected - SAME_LOUDNESS - rounding, "title music")
+                expected_gain = full["gain"] * effects / 255.0
+                self.assertAlmostEqual(f["gain"], expected_gain, delta=abs(full["gain"]) * 0.06,
+                                       msg="the effects' gain")
+
+if __name__ == "__main__":
+    unittest.main()
