@@ -280,11 +280,15 @@ def best_match(signal, start, end, template):
 # close request, and the input focus.
 
 def game_window(display, timeout=10):
-    """The id of the game's window, found by its class."""
+    """The id of the game's window, found by its class. The library may keep
+    a small unmapped window of the same class beside it (its fallback), and
+    the order xdotool lists them in varies: the one on the screen counts."""
     def find():
         found = subprocess.run(["xdotool", "search", "--class", "Earthguard"], env=display.env(),
                                capture_output=True, text=True).stdout.split()
-        return int(found[0]) if found else None
+        viewable = [int(w) for w in found if "IsViewable" in subprocess.run(
+            ["xwininfo", "-id", w], env=display.env(), capture_output=True, text=True).stdout]
+        return viewable[0] if viewable else None
     return wait_until(find, timeout)
 
 
