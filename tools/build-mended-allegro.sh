@@ -27,45 +27,10 @@ if [ "$(cat "$build/stamp" 2>/dev/null)" = "$stamp" ] && [ -e "$build/lib/liball
     exit 0
 fi
 
-# Allegro's source, from a private apt setup of the machine's own sources
-# (as tools/build-windows.sh gets it): only the .dsc and the upstream
-# tarball, checked against the signed index's hashes.
-apt="$build/apt"
-rm -rf "$apt"
-mkdir -p "$apt/parts" "$apt/lists/partial" "$apt/source" "$apt/cache/archives/partial"
-: >"$apt/sources.list"
-n=0
-for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    n=$((n + 1))
-    sed 's/^Types:.*/Types: deb-src/' "$f" >"$apt/parts/machine-$n.sources"
-done
-for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] || continue
-    sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f" >>"$apt/sources.list"
-done
-set -- -o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts="$apt/parts" \
-       -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache"
-apt-get "$@" -qq update
-apt-get "$@" -qq source --print-uris allegro4.4 >"$apt/uris"
-grep -E "\.orig\.tar\.[a-z0-9]+' " "$apt/uris" | while read -r uri name _ hash; do
-    uri=${uri#\'}
-    uri=${uri%\'}
-    /usr/lib/apt/apt-helper "$@" download-file "$uri" "$apt/source/$name" "$hash" >>"$apt/source.log" 2>&1 ||
-        echo "build-mended-allegro: download of $name failed" >>"$apt/source.log"
-done
-orig=$(find "$apt/source" -maxdepth 1 -name 'allegro4.4_*.orig.tar.*' | head -n 1)
-if [ -z "$orig" ]; then
-    cat "$apt/source.log" >&2
-    echo "build-mended-allegro: could not download Allegro's source package (allegro4.4)" >&2
-    exit 1
-fi
-echo "Allegro source: $(basename "$orig") sha256 $(sha256sum "$orig" | cut -d' ' -f1)" >&2
-
+# Allegro's source, fetched and checked as for the Windows and web builds.
 src="$build/allegro-src"
-rm -rf "$src" "$build/allegro-build" "$build/lib"
-mkdir -p "$src"
-tar -xf "$orig" -C "$src" --strip-components=1
+rm -rf "$build/allegro-build" "$build/lib"
+"$top/tools/fetch-allegro.sh" "$build/apt" "$src" >&2
 (cd "$src" && patch -p1 --quiet <"$patch")
 cmake -S "$src" -B "$build/allegro-build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHARED=ON -DWANT_MODULES=OFF \
       -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF \
@@ -78,6 +43,6 @@ cmake --build "$build/allegro-build" -j4 --target allegro >>"$build/allegro-buil
     { tail -n 40 "$build/allegro-build.log" >&2; exit 1; }
 mkdir -p "$build/lib"
 cp -P "$build/allegro-build/lib/"liballeg.so* "$build/lib/"
-rm -rf "$src" "$build/allegro-build" "$apt"
+rm -rf "$src" "$build/allegro-build" "$build/apt"
 echo "$stamp" >"$build/stamp"
 echo "$build/lib"

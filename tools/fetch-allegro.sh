@@ -9,7 +9,7 @@
 #   tools/fetch-allegro.sh WORK_DIR SOURCE_DIR
 # WORK_DIR holds a private apt setup (lists, caches, downloads), so the
 # system's apt state is untouched; SOURCE_DIR receives the unpacked tree.
-# Used by the Windows and the web builds.
+# Used by the Windows and the web builds, and for the mended Linux library.
 set -eu
 if [ $# -ne 2 ]; then
     echo "usage: $0 WORK_DIR SOURCE_DIR" >&2
