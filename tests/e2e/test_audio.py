@@ -34,12 +34,19 @@ def music_after_gap(signal, start, end, gap=0.3, window=0.05):
     """Whether, after start, a silence of at least `gap` seconds is followed
     by sound before end: the pause, then the next track."""
     silent_for = 0.0
+    after_gap = False
     t = start
     while t < end:
         level = rms(signal, t, t + window)
-        if silent_for >= gap and level > SOUND_LEVEL:
+        if level < SILENCE_LEVEL:
+            silent_for += window
+        else:
+            # A track's first notes may take a window or two to reach the
+            # sound level: the sound began after the gap all the same.
+            after_gap = after_gap or silent_for >= gap
+            silent_for = 0.0
+        if after_gap and level > SOUND_LEVEL:
             return True
-        silent_for = silent_for + window if level < SILENCE_LEVEL else 0.0
         t += window
     return False
 
