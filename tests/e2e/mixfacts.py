@@ -162,8 +162,16 @@ class Run:
     kept with its time on the recording's clock (the program's own clock,
     shifted by when it started after the recorder)."""
 
-    def __init__(self, display, pulse, folder, *args, timeout=120):
+    def __init__(self, display, pulse, folder, *args, timeout=120, settings=None):
         self.file = os.path.join(folder, "run.raw")
+        env = pulse.env(display.env())
+        if settings is not None:
+            # The player's settings file, read by the game's own start-up.
+            config = os.path.join(folder, "config")
+            os.makedirs(os.path.join(config, "earthguard"))
+            with open(os.path.join(config, "earthguard", "earthguard.cfg"), "w") as f:
+                f.write(settings)
+            env["XDG_CONFIG_HOME"] = config
         # An idle sink is suspended, and its monitor records nothing until a
         # stream plays: the recording would start whenever the game's sound
         # did. Kept running, it records from the moment parec connects.
@@ -181,7 +189,7 @@ class Run:
             recorded_from = time.monotonic()
             program_from = time.monotonic()
             game = subprocess.run([PROGRAM] + [str(a) for a in args], cwd=os.path.abspath(BUILD_DIR),
-                                  env=pulse.env(display.env()), stdin=subprocess.DEVNULL,
+                                  env=env, stdin=subprocess.DEVNULL,
                                   capture_output=True, text=True, timeout=timeout)
             time.sleep(0.3)
         finally:
@@ -462,7 +470,8 @@ def record_volumes(display, pulse, folder):
         sub = tempfile.mkdtemp(dir=folder)
         # with the music silenced the effects leave exact silence between them
         record = steady_run if music else Run
-        runs[music, effects] = record(display, pulse, sub, "--level", 1, PLAY_SECONDS, music, effects)
+        settings = "music_volume = %d\neffects_volume = %d\n" % (music, effects)
+        runs[music, effects] = record(display, pulse, sub, "--level", 1, PLAY_SECONDS, settings=settings)
     return runs
 
 
@@ -481,11 +490,11 @@ def dropouts(run):
     return int(gaps.size)
 
 
-def steady_run(display, pulse, folder, *args):
+def steady_run(display, pulse, folder, *args, settings=None):
     """A run recorded whole: one that broke up under load is recorded again
     (what is measured is the mix, not the machine's load)."""
     for _ in range(RETRIES):
-        run = Run(display, pulse, tempfile.mkdtemp(dir=folder), *args)
+        run = Run(display, pulse, tempfile.mkdtemp(dir=folder), *args, settings=settings)
         if dropouts(run) == 0:
             return run
     return run

@@ -32,8 +32,8 @@
 // SECONDS it fires on every frame it can, and the shots take turns: one
 // brings down the parked rock, one flies off into the sky, one hits a
 // pickup (green, yellow and pink in turn). Each sample the game plays is
-// printed as "sample NAME". MUSIC and EFFECTS, if given, are the player's
-// two volumes (0-255), set before start-up as the settings file sets them.
+// printed as "sample NAME". The player's volumes come from the settings
+// file, as in the game.
 //
 // Each line of output is a moment of the run: seconds since start, then
 // what happened: "title", "play", "score N", "level N", "quit"; "track"
@@ -49,7 +49,6 @@
 #include "assets.h"
 #include "frame.h"
 #include "game.h"
-#include "mix.h"
 #include "platform.h"
 #include "shell.h"
 #include "world.h"
@@ -317,15 +316,11 @@ int main(int argc, char **argv)
     if (argc == 4 && strcmp(argv[1], "--track") == 0) {
         return playtrack(argv[2], atof(argv[3]));
     }
-    if ((argc == 4 || argc == 6) && strcmp(argv[1], "--level") == 0) {
-        if (argc == 6) {
-            musicvolume = atoi(argv[4]);
-            effectsvolume = atoi(argv[5]);
-        }
+    if (argc == 4 && strcmp(argv[1], "--level") == 0) {
         return playlevel(atoi(argv[2]), atof(argv[3]));
     }
     if (argc > 2) {
-        fprintf(stderr, "usage: earthguard_scripted [SECONDS] | --track NAME SECONDS | --level N SECONDS [MUSIC EFFECTS]\n");
+        fprintf(stderr, "usage: earthguard_scripted [SECONDS] | --track NAME SECONDS | --level N SECONDS\n");
         return 2;
     }
     return play(argc == 2 ? atof(argv[1]) : 5.0);
