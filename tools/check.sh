@@ -48,5 +48,7 @@ if [ "${EARTHGUARD_SKIP_SANITIZERS:-0}" != 1 ]; then
     cmake -S "$top" -B "$top/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
           -DEARTHGUARD_SANITIZE=ON -DEARTHGUARD_BENCHMARKS=OFF >/dev/null
     cmake --build "$top/build-asan" -j "$jobs"
-    (cd "$top/build-asan" && ctest --output-on-failure -j "$jobs")
+    # The mix is a measure of the sound as heard, taken in the ordinary
+    # build; its four minutes of real-time recording add nothing here.
+    (cd "$top/build-asan" && ctest --output-on-failure -j "$jobs" -E '^e2e_test_mix$')
 fi
