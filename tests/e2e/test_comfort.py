@@ -107,7 +107,9 @@ class Session(unittest.TestCase):
         self.game = Game(env)
         self.addCleanup(self.game.kill)
         self.window = game_window(self.display)
-        self.assertIsNotNone(self.window, "no window of class Earthguard: " + self.game.text())
+        self.assertIsNotNone(self.window, "no window of class Earthguard: %s\nthe windows: %s" % (
+            self.game.text(), subprocess.run(["xwininfo", "-root", "-tree"], env=self.display.env(),
+                                             capture_output=True, text=True).stdout[-3000:]))
         # Without a window manager the keys go to the window under the
         # pointer, which starts in the middle of the screen.
         if not window_manager:
