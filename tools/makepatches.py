@@ -36,13 +36,14 @@ DEFAULT_SOURCE = "/etc/timidity/freepats.cfg"
 SOUND_BUFFER = ["alsa_fragsize = 512", "alsa_numfrags = 5"]
 
 # The mixer, on every platform: cubic interpolation (the synthesiser plays its
-# patches at every pitch, and the plainer modes alias and overshoot), nine
-# voices for the sound effects (a shot, an explosion, a pickup, a falling
-# rock and the level-up call together, with room, and the one silent voice
-# the game's sound watch keeps looping) and 32 for the music, so
+# patches at every pitch, and the plainer modes alias and overshoot), 16
+# voices for the sound effects (shots, explosions, pickups, the falling
+# rocks of the last levels and the level-up call together, with room, and
+# the one silent voice the game's sound watch keeps looping; a voice taken
+# for a new sound cuts the old one short) and 32 for the music, so
 # the densest track never steals a note. The volumes are set by the game
 # itself (src/mix.cpp), not here.
-MIXER = ["quality = 2", "digi_voices = 9", "midi_voices = 32"]
+MIXER = ["quality = 2", "digi_voices = 16", "midi_voices = 32"]
 
 
 def parse_timidity(text, base):

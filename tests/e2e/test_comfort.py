@@ -99,6 +99,7 @@ class Session(unittest.TestCase):
             self.assertTrue(wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
                 ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.display.env(),
                 capture_output=True, text=True).stdout, 10), "openbox did not start")
+            self.assertTrue(self.window_manager_maps_windows(), "openbox does not map a new window")
         env = self.display.env(**silent_alsa_env(self.tmp.name))
         if pulse:
             self.pulse = PulseServer(self.tmp.name)
@@ -114,6 +115,23 @@ class Session(unittest.TestCase):
         # pointer, which starts in the middle of the screen.
         if not window_manager:
             self.display.xdotool("mousemove", "5", "5")
+
+    def window_manager_maps_windows(self, timeout=60):
+        """Whether a small window of another client gets mapped: openbox
+        announces itself before it handles its first requests, and on a
+        cold start that may take a while (seen on a fresh Debian 13)."""
+        probe = subprocess.Popen(["xlogo", "-geometry", "16x16+0+0"], env=self.display.env(),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            def mapped():
+                found = subprocess.run(["xdotool", "search", "--class", "xlogo"], env=self.display.env(),
+                                       capture_output=True, text=True).stdout.split()
+                return any("IsViewable" in subprocess.run(["xwininfo", "-id", w], env=self.display.env(),
+                                                          capture_output=True, text=True).stdout for w in found)
+            return wait_until(mapped, timeout)
+        finally:
+            probe.kill()
+            probe.wait()
 
     def shows_title(self, box, k):
         """Whether the box of the screen shows the title at scale k, with
