@@ -116,22 +116,27 @@ class Session(unittest.TestCase):
         if not window_manager:
             self.display.xdotool("mousemove", "5", "5")
 
-    def window_manager_maps_windows(self, timeout=60):
-        """Whether a small window of another client gets mapped: openbox
-        announces itself before it handles its first requests, and on a
-        cold start that may take a while (seen on a fresh Debian 13)."""
-        probe = subprocess.Popen(["xlogo", "-geometry", "16x16+0+0"], env=self.display.env(),
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            def mapped():
-                found = subprocess.run(["xdotool", "search", "--class", "xlogo"], env=self.display.env(),
-                                       capture_output=True, text=True).stdout.split()
-                return any("IsViewable" in subprocess.run(["xwininfo", "-id", w], env=self.display.env(),
-                                                          capture_output=True, text=True).stdout for w in found)
-            return wait_until(mapped, timeout)
-        finally:
-            probe.kill()
-            probe.wait()
+    def window_manager_maps_windows(self, tries=20):
+        """Whether a small window of another client gets mapped. Openbox
+        announces itself before its start-up is done, and a window mapped in
+        that moment can stay unmapped for good (seen on a fresh Debian 13):
+        probes are mapped until one shows, and only then the game starts."""
+        for _ in range(tries):
+            probe = subprocess.Popen(["xlogo", "-geometry", "16x16+0+0"], env=self.display.env(),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                def mapped():
+                    found = subprocess.run(["xdotool", "search", "--class", "xlogo"], env=self.display.env(),
+                                           capture_output=True, text=True).stdout.split()
+                    return any("IsViewable" in subprocess.run(["xwininfo", "-id", w], env=self.display.env(),
+                                                              capture_output=True, text=True).stdout
+                               for w in found)
+                if wait_until(mapped, 3):
+                    return True
+            finally:
+                probe.kill()
+                probe.wait()
+        return False
 
     def shows_title(self, box, k):
         """Whether the box of the screen shows the title at scale k, with
