@@ -376,7 +376,7 @@ def fit_gains(signal, placed):
     placed.sort(key=lambda p: p.start)
     group, end = [], -1
     for p in placed + [None]:
-        if p is None or (group and p.start > end):
+        if group and (p is None or p.start > end):
             lo = group[0].start
             hi = min(signal.size, max(q.start + template(q.name).size for q in group))
             columns = numpy.zeros((hi - lo, len(group)))
