@@ -27,6 +27,9 @@ class Release(unittest.TestCase):
         cls.tmp = tempfile.TemporaryDirectory()
         cls.clone = os.path.join(cls.tmp.name, "clone")
         subprocess.run(["git", "clone", "-q", "--no-hardlinks", TOP, cls.clone], check=True)
+        # Once the release is tagged the source carries that tag: the clone
+        # drops it, so the tests choose whether HEAD is tagged.
+        subprocess.run(["git", "tag", "-d", "v" + VERSION], cwd=cls.clone, capture_output=True)
 
     @classmethod
     def tearDownClass(cls):
