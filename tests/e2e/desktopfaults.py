@@ -95,7 +95,8 @@ class FaultGame:
         if moment == "title":
             time.sleep(_random.uniform(0, 0.5))
             return True
-        self.display.hold("Return")
+        if not self.leave_title(title):
+            return False
         if moment == "banner":
             time.sleep(_random.uniform(0, BANNER_PAUSE * 0.75))
             return True
@@ -103,6 +104,16 @@ class FaultGame:
             return False
         time.sleep(_random.uniform(0, 1.0))
         return True
+
+    def leave_title(self, title):
+        """Presses Enter until the title screen goes: a game starved of the
+        processor for longer than a key is held misses that press."""
+        def left():
+            if not self.running() or differing_pixels(self.display.screenshot(), title) != 0:
+                return True
+            self.display.hold("Return")
+            return False
+        return wait_until(left, 60, interval=0.5) and self.running()
 
     def wait_for_play(self):
         """True once the screen changes from one screenshot to the next, as
@@ -122,9 +133,8 @@ class FaultGame:
     def plays_on(self):
         """Whether the game keeps drawing new screens of play and runs: it
         leaves the title if it is still there."""
-        title = pcx_image("images/instructions.pcx")
-        if differing_pixels(self.display.screenshot(), title) == 0:
-            self.display.hold("Return")
+        if not self.leave_title(pcx_image("images/instructions.pcx")):
+            return False
         for _ in range(SCREENS_OF_PLAY):
             if not self.wait_for_play():
                 return False

@@ -286,10 +286,15 @@ def game_window(display, timeout=10):
     def find():
         found = subprocess.run(["xdotool", "search", "--class", "Earthguard"], env=display.env(),
                                capture_output=True, text=True).stdout.split()
-        viewable = [int(w) for w in found if "IsViewable" in subprocess.run(
-            ["xwininfo", "-id", w], env=display.env(), capture_output=True, text=True).stdout]
+        viewable = [int(w) for w in found if window_viewable(display, w)]
         return viewable[0] if viewable else None
     return wait_until(find, timeout)
+
+
+def window_viewable(display, window):
+    """Whether the window exists and is on the screen."""
+    return "IsViewable" in subprocess.run(["xwininfo", "-id", str(window)], env=display.env(),
+                                          capture_output=True, text=True).stdout
 
 
 def window_property(display, window, name):

@@ -16,7 +16,8 @@ import unittest
 import numpy
 
 from harness import (Display, Game, OtherWindow, PulseServer, differing_pixels, game_window, pcx_image,
-                     PulseRecording, request_close, silent_alsa_env, wait_until, window_property)
+                     PulseRecording, request_close, silent_alsa_env, wait_until, window_property,
+                     window_viewable)
 
 PACKAGING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging")
 BANNER_PAUSE = 2.0
@@ -121,8 +122,15 @@ class CloseRequest(GameOnDesktop):
         self.display.hold("Return", 0.1)
         time.sleep(0.2)
         request_close(self.display, self.window)
-        took = self.assert_quits(within=2)
+        # The window goes when the library shuts down; the process's own exit
+        # comes later by however long the runtime takes to end (under the
+        # sanitizers its leak scan, slow on a busy machine).
+        started = time.monotonic()
+        self.assertTrue(wait_until(lambda: not window_viewable(self.display, self.window), 2),
+                        "the window stayed after the close request")
+        took = time.monotonic() - started
         self.assertLess(took, BANNER_PAUSE - 0.5, "the pause ran on after the close request")
+        self.assert_quits(within=2)
 
 
 def sound_silence_sound(signal, silence, window=0.05, rate=44100):

@@ -8,13 +8,10 @@ allegro.cfg names no patch set that exists, or that has no allegro.cfg at
 all, plays its sound effects without music."""
 import os
 import tempfile
-import time
 import unittest
 
-from harness import best_match, copy_data_folder, rms, wav
-from test_audio import MATCH, SILENCE_LEVEL, Run
-
-BANNER_AND_PAUSE = 3.0
+from harness import best_match, copy_data_folder, rms, wait_until, wav
+from test_audio import MATCH, PAUSE, SILENCE_LEVEL, Run, banner_pixels
 
 
 def patches_nowhere(folder):
@@ -38,8 +35,14 @@ class EffectsWithoutMusic(unittest.TestCase):
                 run.wait_sound(2.0)
                 title_end = run.now()
                 run.press("Return")
-                time.sleep(BANNER_AND_PAUSE)
-                space = run.press("space", 0.05)
+                # Play has begun once the "Level 1" banner has come and gone:
+                # on a busy machine that can be well after the pause's length.
+                self.assertTrue(wait_until(lambda: banner_pixels(run.display.screenshot()) > 0, 20),
+                                "no Level 1 banner")
+                run.wait_sound(PAUSE)
+                self.assertTrue(wait_until(lambda: banner_pixels(run.display.screenshot()) == 0, 20),
+                                "the banner stayed up")
+                space = run.press("space")
                 run.wait_sound(1.5)
                 sound = run.signal()
                 self.assertLess(rms(sound, title_end - 1.5, title_end), SILENCE_LEVEL, "music without patches")
