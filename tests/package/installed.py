@@ -27,7 +27,7 @@ APPSTREAM_ID = "org.earthguard.earthguard"
 class Layout:
     """Where an installation below `prefix` keeps each of its files."""
 
-    def __init__(self, prefix):
+    def __init__(self, prefix, with_metainfo=True):
         self.prefix = prefix
         self.launcher = os.path.join(prefix, "games", "earthguard")
         self.privatedir = os.path.join(prefix, "lib", "games", "earthguard")
@@ -40,6 +40,9 @@ class Layout:
         self.datadir = os.path.join(prefix, "share", "games", "earthguard")
         self.desktop = os.path.join(prefix, "share", "applications", APPSTREAM_ID + ".desktop")
         self.metainfo = os.path.join(prefix, "share", "metainfo", APPSTREAM_ID + ".metainfo.xml")
+        # The Debian package leaves the metainfo out until the game has a
+        # homepage (debian/rules says why).
+        self.with_metainfo = with_metainfo
         self.manpage = os.path.join(prefix, "share", "man", "man6", "earthguard.6.gz")
 
     def icon(self, size):
@@ -234,6 +237,21 @@ def game_windows(display):
     return [int(w) for w in found.stdout.split()]
 
 
+def check_metainfo(test, path):
+    """AppStream's validator finds nothing in the metainfo at `path` but
+    the notes appstream_notes_accepted() explains."""
+    result = run("appstreamcli", "validate", "--no-net", "--pedantic", path)
+    notes = appstream_validation_notes(result.stdout)
+    unexpected = [n for n in notes if (n[1], n[2]) not in appstream_notes_accepted()]
+    test.assertEqual(unexpected, [], result.stdout + result.stderr)
+    warned = any(severity in "EW" for severity, _, _ in notes)
+    test.assertEqual(result.returncode, 3 if warned else 0, result.stdout + result.stderr)
+    with open(path) as f:
+        metainfo = f.read()
+    test.assertIn("<id>%s</id>" % APPSTREAM_ID, metainfo)
+    test.assertIn("<launchable type=\"desktop-id\">%s.desktop</launchable>" % APPSTREAM_ID, metainfo)
+
+
 def check_installed_files(test, layout):
     """Everything an installation puts in place, checked with the desktop's
     own validators."""
@@ -275,16 +293,10 @@ def check_installed_files(test, layout):
         test.assertEqual(menu_command(layout.desktop), [layout.launcher])
 
     with test.subTest("appstream metainfo"):
-        result = run("appstreamcli", "validate", "--no-net", "--pedantic", layout.metainfo)
-        notes = appstream_validation_notes(result.stdout)
-        unexpected = [n for n in notes if (n[1], n[2]) not in appstream_notes_accepted()]
-        test.assertEqual(unexpected, [], result.stdout + result.stderr)
-        warned = any(severity in "EW" for severity, _, _ in notes)
-        test.assertEqual(result.returncode, 3 if warned else 0, result.stdout + result.stderr)
-        with open(layout.metainfo) as f:
-            metainfo = f.read()
-        test.assertIn("<id>%s</id>" % APPSTREAM_ID, metainfo)
-        test.assertIn("<launchable type=\"desktop-id\">%s.desktop</launchable>" % APPSTREAM_ID, metainfo)
+        if layout.with_metainfo:
+            check_metainfo(test, layout.metainfo)
+        else:
+            test.assertFalse(os.path.lexists(layout.metainfo), layout.metainfo + " is installed")
 
     with test.subTest("icons"):
         for size in ICON_SIZES:

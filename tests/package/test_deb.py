@@ -95,6 +95,13 @@ def start_files_carry_ibt():
     return "IBT" in run("readelf", "-n", scrt1).stdout
 
 
+def metainfo_names_homepage():
+    """Whether the game's AppStream metainfo names its homepage, without
+    which the Debian package leaves the metainfo out (debian/rules)."""
+    with open(os.path.join(TOP, "packaging", "earthguard.metainfo.xml")) as f:
+        return '<url type="homepage">' in f.read()
+
+
 def apt_mirror():
     """The Debian mirror this machine's apt uses."""
     for path in sorted(glob.glob("/etc/apt/sources.list.d/*.sources")):
@@ -195,6 +202,15 @@ class DebianPackage(unittest.TestCase):
         # 0 without an error tag, 1 with one; 2 when lintian itself failed.
         self.assertIn(result.returncode, (0, 1), result.stdout + result.stderr)
 
+    def test_appstream_validate_tree_passes_on_the_package_as_lintian_runs_it(self):
+        # Lintian from Debian 13 on runs this on the host that lints and
+        # warns when it does not pass; AppStream 1.x fails a desktop
+        # application's metainfo that names no homepage.
+        metainfo = os.path.join(self.tree, "usr", "share", "metainfo")
+        self.assertEqual(os.path.isdir(metainfo), metainfo_names_homepage(), metainfo)
+        result = run("appstreamcli", "validate-tree", "--no-net", self.tree)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
     def test_every_compile_and_link_had_the_hardening_flags(self):
         # GCC builds position-independent code by default on Debian, so
         # dpkg no longer passes -fPIE; hardening-check sees PIE on the binary.
@@ -273,15 +289,16 @@ class DebianPackage(unittest.TestCase):
         listed = run("dpkg", "-L", "earthguard").stdout.split("\n")
         owned = [p for p in listed if p.startswith("/") and not os.path.isdir(p)]
 
-        layout = Layout("/usr")
-        for path in (layout.launcher, layout.binary, layout.config, layout.sysconfig, layout.desktop,
-                     layout.metainfo):
+        layout = Layout("/usr", with_metainfo=metainfo_names_homepage())
+        for path in (layout.launcher, layout.binary, layout.config, layout.sysconfig, layout.desktop):
             self.assertIn(path, owned)
+        self.assertEqual(layout.metainfo in owned, layout.with_metainfo, layout.metainfo)
         self.assertEqual(os.readlink(layout.config), layout.sysconfig)
         conffiles = run("dpkg-query", "-W", "-f=${Conffiles}", "earthguard").stdout.split()
         self.assertIn(layout.sysconfig, conffiles)
         check_installed_files(self, layout)
-        check_appstream_compose(self, self.tree)
+        if layout.with_metainfo:
+            check_appstream_compose(self, self.tree)
         check_menu_command_shows_title_and_quits(self, layout, self.built_xpm())
 
         self.purge()
