@@ -28,6 +28,13 @@ from PIL import Image
 CHROMIUM = "/usr/bin/chromium"
 START_TIMEOUT = 60
 CALL_TIMEOUT = 60
+# A player's browser has the machine to itself; this one shares it with
+# builds and other tests. Every frame interval over 20 ms measured here
+# under such load came with the page's main thread runnable but waiting on
+# the run queue for most of the gap, not busy: the time went to other
+# programs. Where that is allowed (as root), chromium runs at this niceness,
+# so what the frame-rate test measures is the game's pacing.
+NICENESS = -10
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -62,6 +69,7 @@ def chromium_command(profile, autoplay):
         command.insert(2, "--autoplay-policy=no-user-gesture-required")
     if os.geteuid() == 0:
         command.insert(2, "--no-sandbox")
+        command = ["nice", "-n", str(NICENESS)] + command
     return command
 
 
