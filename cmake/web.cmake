@@ -12,9 +12,20 @@ if(NOT EARTHGUARD_WEB_DATA)
   message(FATAL_ERROR "EARTHGUARD_WEB_DATA names no data folder (tools/build-web.sh sets it)")
 endif()
 
+# The C stack: Allegro's MIDI player reads the patches a song needs in one
+# call, digmid_load_patches(), whose frame holds the list of patch names to
+# load (char todo[256][1024]) and so takes 260 KB; every other frame of the
+# game and the library is below 4 KB. Emscripten's own default was 5 MB up to
+# 3.1.26 (Debian 12's 3.1.6) and is 64 KB since 3.1.27 (Debian 13's 3.1.69),
+# where that frame runs past the stack's end at the first play_midi() and the
+# page stops with "memory access out of bounds". 1 MB holds it with room to
+# spare. TOTAL_STACK is the name both releases know (the newer one calls it
+# STACK_SIZE and keeps the old name).
+set(EARTHGUARD_WEB_STACK_BYTES 1048576)
+
 set_target_properties(earthguard PROPERTIES SUFFIX ".js")
 target_link_options(earthguard PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sTOTAL_STACK=${EARTHGUARD_WEB_STACK_BYTES}
   -sMODULARIZE -sEXPORT_NAME=createEarthguard
   -sEXIT_RUNTIME=1 -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864

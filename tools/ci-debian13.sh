@@ -15,10 +15,9 @@
 # Inside, the sanitizer pass and the Windows stage are skipped unless
 # EARTHGUARD_SKIP_SANITIZERS=0 or EARTHGUARD_SKIP_WINDOWS=0 asks for them:
 # both build the same sources with the same tools as on the machine. The web
-# stage is skipped too unless EARTHGUARD_SKIP_WEB=0: Debian 13's Emscripten
-# (3.1.69) builds the site, the same bytes twice, but the page stops at start
-# with "memory access out of bounds", which is still open. Every
-# other EARTHGUARD_* variable is passed through; CI=true is always set, so
+# stage runs, as Debian 13's Emscripten (3.1.69) and chromium are not the
+# machine's. Every other EARTHGUARD_* variable (EARTHGUARD_SKIP_WEB among
+# them) is passed through; CI=true is always set, so
 # the Debian package is installed and checked there as well. The clone is of
 # the committed HEAD. TMPDIR (default /var/tmp) is where the root is made.
 set -u
@@ -122,10 +121,10 @@ chroot "$root" /bin/sh -c ': >/dev/null' ||
 git clone -q "$top" "$root/root/project" || exit 2
 
 passed=(CI=true EARTHGUARD_SKIP_SANITIZERS="${EARTHGUARD_SKIP_SANITIZERS:-1}"
-        EARTHGUARD_SKIP_WINDOWS="${EARTHGUARD_SKIP_WINDOWS:-1}" EARTHGUARD_SKIP_WEB="${EARTHGUARD_SKIP_WEB:-1}")
+        EARTHGUARD_SKIP_WINDOWS="${EARTHGUARD_SKIP_WINDOWS:-1}")
 while IFS= read -r variable; do
     case "$variable" in
-        EARTHGUARD_SKIP_SANITIZERS=* | EARTHGUARD_SKIP_WINDOWS=* | EARTHGUARD_SKIP_WEB=*) ;;
+        EARTHGUARD_SKIP_SANITIZERS=* | EARTHGUARD_SKIP_WINDOWS=*) ;;
         EARTHGUARD_*=*) passed+=("$variable") ;;
     esac
 done < <(env)

@@ -28,6 +28,26 @@ from PIL import Image
 CHROMIUM = "/usr/bin/chromium"
 START_TIMEOUT = 60
 CALL_TIMEOUT = 60
+# A player's browser has the machine to itself; this one shares it with
+# builds and other tests. Every long frame interval measured here under such
+# load came with the page's main thread runnable but waiting on the run
+# queue for most of the gap (up to 320 ms), not busy: the time went to other
+# programs. Chromium sets its threads' niceness itself, so the browser gets
+# a session of its own, which the kernel schedules as one group (autogroup)
+# against each other session, and where that is allowed (as root) the
+# group's weight of this niceness; what the frame-rate test measures is then
+# the game's pacing.
+GROUP_NICENESS = -10
+
+
+def weight_group(pid):
+    """Gives the browser's scheduling group its weight, where the kernel has
+    such groups and lets us."""
+    try:
+        with open("/proc/%d/autogroup" % pid, "w") as f:
+            f.write(str(GROUP_NICENESS))
+    except OSError:
+        pass
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -70,7 +90,8 @@ class Browser:
         self.profile = tempfile.mkdtemp(prefix="earthguard-chromium-")
         self.log = tempfile.TemporaryFile("w+")
         self.process = subprocess.Popen(chromium_command(self.profile, autoplay), stdout=subprocess.DEVNULL,
-                                        stderr=self.log)
+                                        stderr=self.log, start_new_session=True)
+        weight_group(self.process.pid)
         port = self._debugging_port()
         self.http = "http://127.0.0.1:%d" % port
 

@@ -4,7 +4,8 @@
 
 """The web build's site in Debian's chromium, headless, over a local HTTP
 server: the title canvas against the Linux build's title, Enter into play
-through the "Level 1" banner, the turret on its keys, a shot heard on a tap
+through the "Level 1" banner, the turret on its keys (the letters by their
+labels, on a French layout too), a shot heard on a tap
 of the page's sound output, the frame rate at every picture put on the
 canvas, a hidden tab and a lost focus holding play, Esc ending the game and a new one
 starting from the page, and no error in the console all the while. One
@@ -20,6 +21,7 @@ import webhelper
 from webhelper import harness
 
 from test_audio import BANNER_BOX, MATCH, NO_MATCH, SOUND_LEVEL, find_turret
+from test_layouts import LEFT, MOVED, RIGHT, STILL
 
 TITLE_TIMEOUT = 60
 TARGET_FPS = 70.0
@@ -31,6 +33,19 @@ SETTLE_SECONDS = 1.0
 HIDDEN_SECONDS = 2.0
 KEY_SECONDS = 0.2  # several frames of the game see a key held this long
 LOADING_BYTES_PER_SECOND = 8e6  # a slow line: the data take about 2 s
+# The turret's keys as a browser sends them on a French (AZERTY) keyboard,
+# (code, key, keyCode, which way the turret goes): a letter counts by its
+# label, as on the desktop (tests/e2e/test_layouts.py), a digit by its place.
+# Held in this order for LAYOUT_HOLD each, the turret stays on the stretch
+# of level ground that D and A have driven it over.
+AZERTY_KEYS = [
+    ("KeyD", "d", 68, RIGHT),
+    ("KeyA", "q", 81, STILL),    # where QWERTY has A
+    ("KeyQ", "a", 65, LEFT),     # where QWERTY has Q
+    ("Digit2", "é", 50, RIGHT),
+    ("Digit1", "&", 49, LEFT),
+]
+LAYOUT_HOLD = 0.2
 
 
 def wait_for_image(page, reference, timeout):
@@ -146,6 +161,12 @@ class GameInTheBrowser(unittest.TestCase):
         cls.released = page.canvas_image()
         page.pump(0.5)
         cls.released_later = page.canvas_image()
+        cls.azerty = []
+        for code, key, keycode, _ in AZERTY_KEYS:
+            before = page.canvas_image()
+            page.hold(code, key, keycode, LAYOUT_HOLD)
+            page.pump(0.1)
+            cls.azerty.append((before, page.canvas_image()))
 
         cls.hold("ArrowRight", 0.3)
         page.pump(0.1)
@@ -218,6 +239,19 @@ class GameInTheBrowser(unittest.TestCase):
         x1, wrong1 = find_turret(self.released_later)
         self.assertLess(max(wrong0, wrong1), 0.05, "the turret left the level ground: A stuck down?")
         self.assertEqual(x1, x0, "the turret still drives: A is stuck down")
+
+    def test_letters_count_by_their_labels_and_digits_by_their_places(self):
+        self.assertIsNotNone(self.driven, "the game never reached play")
+        for (code, key, _, way), images in zip(AZERTY_KEYS, self.azerty):
+            with self.subTest(code=code, key=key):
+                (x0, wrong0), (x1, wrong1) = (find_turret(image) for image in images)
+                self.assertLess(max(wrong0, wrong1), 0.05, "no turret on the level ground")
+                moved = x1 - x0
+                if way == STILL:
+                    self.assertLess(abs(moved), MOVED, "the key labelled %s moved the turret" % key)
+                else:
+                    self.assertGreater(moved * way, MOVED, "the key labelled %s at %s did not drive %s (moved %d)"
+                                       % (key, code, "left" if way == LEFT else "right", moved))
 
     def test_space_fires_and_the_shot_is_heard(self):
         self.assertIsNotNone(self.driven, "the game never reached play")

@@ -3,13 +3,18 @@
  * SPDX-License-Identifier: GPL-3.0-or-later
  */
 
-/* Allegro's keyboard from the page's key events. Keys are told apart by
- * their place on the keyboard (KeyboardEvent.code), as Allegro's scancodes
- * are. The keys it knows are kept from the browser (Space and the arrows
- * would scroll the page), except with Ctrl, Alt or Meta held and for F5,
- * F11 and F12, which stay the browser's. */
+/* Allegro's keyboard from the page's key events. A key that carries a
+ * Latin letter is that letter's key (KeyboardEvent.key), wherever the
+ * player's layout puts it, as the desktop's keyboard drivers read the
+ * layout's symbols; every other key is told apart by its place on the
+ * keyboard (KeyboardEvent.code), as Allegro's scancodes are. A key is let go
+ * as the key it was pressed as, whatever its label says by then. The keys it
+ * knows are kept from the browser (Space and the arrows would scroll the
+ * page), except with Ctrl, Alt or Meta held and for F5, F11 and F12, which
+ * stay the browser's. */
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <ctype.h>
 #include <string.h>
 
 #include "allegro.h"
@@ -61,6 +66,52 @@ static int scancode_of(const char *code)
    return 0;
 }
 
+/* The scancode of a key's label if it is one Latin letter, else of its
+ * place. */
+static int scancode_of_event(const EmscriptenKeyboardEvent *e)
+{
+   unsigned char c = (unsigned char)e->key[0];
+   if (c < 128 && isalpha(c) && e->key[1] == 0)
+      return KEY_A + (tolower(c) - 'a');
+   return scancode_of(e->code);
+}
+
+/* The keys held down, by place, with the scancode each was pressed as. */
+#define HELD_MAX 32
+
+struct heldkey {
+   char code[EM_HTML5_SHORT_STRING_LEN_BYTES];
+   int scancode;
+};
+
+static struct heldkey held[HELD_MAX];
+static int held_count;
+
+static void hold_key(const char *code, int scancode)
+{
+   if (held_count == HELD_MAX)
+      return;
+   strncpy(held[held_count].code, code, sizeof held[held_count].code - 1);
+   held[held_count].code[sizeof held[held_count].code - 1] = 0;
+   held[held_count].scancode = scancode;
+   held_count++;
+}
+
+/* The scancode the key at this place was pressed as, taken off the held
+ * keys; 0 if it was not pressed here. */
+static int let_go_of(const char *code)
+{
+   int i, scancode;
+   for (i = 0; i < held_count; i++) {
+      if (strcmp(held[i].code, code) == 0) {
+         scancode = held[i].scancode;
+         held[i] = held[--held_count];
+         return scancode;
+      }
+   }
+   return 0;
+}
+
 static int left_to_browser(const EmscriptenKeyboardEvent *e, int scancode)
 {
    return e->ctrlKey || e->altKey || e->metaKey ||
@@ -86,25 +137,33 @@ static int character_of(const EmscriptenKeyboardEvent *e, int scancode)
  * Ctrl and let go with it held must not stay down. */
 static EM_BOOL on_key(int type, const EmscriptenKeyboardEvent *e, void *data)
 {
-   int scancode = scancode_of(e->code);
+   int scancode;
    (void)data;
-   if (scancode == 0)
-      return EM_FALSE;
    if (type == EMSCRIPTEN_EVENT_KEYUP) {
+      scancode = let_go_of(e->code);
+      if (scancode == 0)
+         scancode = scancode_of_event(e);
+      if (scancode == 0)
+         return EM_FALSE;
       if (key[scancode])
          _handle_key_release(scancode);
       return !left_to_browser(e, scancode);
    }
-   if (left_to_browser(e, scancode))
+   scancode = scancode_of_event(e);
+   if (scancode == 0 || left_to_browser(e, scancode))
       return EM_FALSE;
-   if (!e->repeat)
+   if (!e->repeat) {
+      let_go_of(e->code);
+      hold_key(e->code, scancode);
       _handle_key_press(character_of(e, scancode), scancode);
+   }
    return EM_TRUE;
 }
 
 void _web_release_keys(void)
 {
    int i;
+   held_count = 0;
    if (!keyboard_driver)
       return;
    for (i = 0; i < KEY_MAX; i++) {
