@@ -14,7 +14,7 @@ TRIALS (default 100) per kind; KIND: sigterm sigint sighup ignored-sigint
 ignored-sighup logout logout-hup xgone sound (default all). Prints, per
 kind, the outcomes counted and the time from the fault to the end of the
 process (or, for sound, from the new server answering to the game's sound
-on it): median, 95th percentile and worst."""
+on it): median, 95th and 99th percentiles and worst."""
 
 import collections
 import os
@@ -72,8 +72,10 @@ def spread(times):
     if not times:
         return "no times"
     times = sorted(times)
-    return "median %.0f ms, 95th %.0f ms, worst %.0f ms" % (
-        1000 * times[len(times) // 2], 1000 * times[min(len(times) - 1, int(len(times) * 0.95))], 1000 * times[-1])
+    def share(fraction):
+        return 1000 * times[min(len(times) - 1, int(len(times) * fraction))]
+    return "median %.0f ms, 95th %.0f ms, 99th %.0f ms, worst %.0f ms" % (
+        share(0.5), share(0.95), share(0.99), 1000 * times[-1])
 
 
 def main():
