@@ -10,7 +10,8 @@ runs each trial): every ending signal (started with default dispositions,
 and with SIGINT or SIGHUP ignored), the two logout sequences, the X server
 gone, and the sound server killed and started again.
     bench/measure-faults.py [TRIALS] [KIND...]
-TRIALS (default 100) per kind; KIND: sigterm sigint sighup ignored-sigint
+TRIALS (default 100) per kind; KIND: sigterm sigint sighup sigterm-pulse
+(SIGTERM with the sound going to a private PulseAudio server) ignored-sigint
 ignored-sighup logout logout-hup xgone sound (default all). Prints, per
 kind, the outcomes counted and the time from the fault to the end of the
 process (or, for sound, from the new server answering to the game's sound
@@ -59,6 +60,7 @@ KINDS = {
     "sigterm": lambda m: faults.signal_trial([signal.SIGTERM], m),
     "sigint": lambda m: faults.signal_trial([signal.SIGINT], m),
     "sighup": lambda m: faults.signal_trial([signal.SIGHUP], m),
+    "sigterm-pulse": lambda m: faults.signal_trial([signal.SIGTERM], m, pulse=True),
     "ignored-sigint": ignored(signal.SIGINT),
     "ignored-sighup": ignored(signal.SIGHUP),
     "logout": lambda m: faults.signal_trial([signal.SIGTERM], m, then_display_gone=True),
