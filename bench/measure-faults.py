@@ -18,6 +18,7 @@ process (or, for sound, from the new server answering to the game's sound
 on it): median, 95th and 99th percentiles and worst."""
 
 import collections
+import math
 import os
 import signal
 import sys
@@ -75,7 +76,8 @@ def spread(times):
         return "no times"
     times = sorted(times)
     def share(fraction):
-        return 1000 * times[min(len(times) - 1, int(len(times) * fraction))]
+        """The nearest-rank percentile: of 100 times the 99th is the second worst."""
+        return 1000 * times[max(0, math.ceil(len(times) * fraction) - 1)]
     return "median %.0f ms, 95th %.0f ms, 99th %.0f ms, worst %.0f ms" % (
         share(0.5), share(0.95), share(0.99), 1000 * times[-1])
 
