@@ -10,13 +10,15 @@ runs each trial): every ending signal (started with default dispositions,
 and with SIGINT or SIGHUP ignored), the two logout sequences, the X server
 gone, and the sound server killed and started again.
     bench/measure-faults.py [TRIALS] [KIND...]
-TRIALS (default 100) per kind; KIND: sigterm sigint sighup ignored-sigint
+TRIALS (default 100) per kind; KIND: sigterm sigint sighup sigterm-pulse
+(SIGTERM with the sound going to a private PulseAudio server) ignored-sigint
 ignored-sighup logout logout-hup xgone sound (default all). Prints, per
 kind, the outcomes counted and the time from the fault to the end of the
 process (or, for sound, from the new server answering to the game's sound
-on it): median, 95th percentile and worst."""
+on it): median, 95th and 99th percentiles and worst."""
 
 import collections
+import math
 import os
 import signal
 import sys
@@ -59,6 +61,7 @@ KINDS = {
     "sigterm": lambda m: faults.signal_trial([signal.SIGTERM], m),
     "sigint": lambda m: faults.signal_trial([signal.SIGINT], m),
     "sighup": lambda m: faults.signal_trial([signal.SIGHUP], m),
+    "sigterm-pulse": lambda m: faults.signal_trial([signal.SIGTERM], m, pulse=True),
     "ignored-sigint": ignored(signal.SIGINT),
     "ignored-sighup": ignored(signal.SIGHUP),
     "logout": lambda m: faults.signal_trial([signal.SIGTERM], m, then_display_gone=True),
@@ -72,8 +75,11 @@ def spread(times):
     if not times:
         return "no times"
     times = sorted(times)
-    return "median %.0f ms, 95th %.0f ms, worst %.0f ms" % (
-        1000 * times[len(times) // 2], 1000 * times[min(len(times) - 1, int(len(times) * 0.95))], 1000 * times[-1])
+    def share(fraction):
+        """The nearest-rank percentile: of 100 times the 99th is the second worst."""
+        return 1000 * times[max(0, math.ceil(len(times) * fraction) - 1)]
+    return "median %.0f ms, 95th %.0f ms, 99th %.0f ms, worst %.0f ms" % (
+        share(0.5), share(0.95), share(0.99), 1000 * times[-1])
 
 
 def main():

@@ -17,6 +17,10 @@ void notesignals();
 // display ends the process at once with one line and status 1.
 void guarddesktop();
 
+// Once the library's timer runs: keeps the timer's sleeps short, as the
+// library's shutdown waits for the one under way to end.
+void shorttimersleeps();
+
 // Before the library shuts down: spares its shutdown what the game no
 // longer needs.
 void leavedesktop();

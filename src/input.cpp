@@ -41,7 +41,9 @@ void leavetitle()
     writetext("Level 1", BANNER_X, SCREEN_H / 2 - BANNER_RISE);
     showbuffer();
     gamerest(BANNER_PAUSE);
-    if (soundon) {
+    // A close request ends the banner's pause; the game then quits, and
+    // the level's track (its instruments loaded first) is not started.
+    if (soundon && !closerequested()) {
         gameplaymidi(level1, TRUE);
     }
     show = false;

@@ -12,9 +12,13 @@
 #include "soundwatch.h"
 #include "world.h"
 
+// Once the desktop or the window's close button has asked the game to
+// end, the frames left before it does wait for no retrace.
 void showbuffer()
 {
-    waitretrace();
+    if (!closerequested()) {
+        waitretrace();
+    }
     putonscreen(buffer);
 }
 

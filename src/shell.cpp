@@ -79,6 +79,7 @@ void init()
         failstartup("could not open the window");
     }
     install_timer();
+    shorttimersleeps();
     install_keyboard();
     install_mouse();
     watchpad();

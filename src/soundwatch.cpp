@@ -9,6 +9,7 @@
 
 #include "faults.h"
 #include "mix.h"
+#include "platform.h"
 
 namespace {
 
@@ -137,9 +138,11 @@ void startsound()
     starttry();
 }
 
+// A game that is about to quit brings no sound back: with a sound server,
+// opening its device again takes tens of milliseconds.
 void watchsound()
 {
-    if (!watching) {
+    if (!watching || closerequested()) {
         return;
     }
     steady::time_point now = steady::now();

@@ -11,6 +11,7 @@
 // the process without touching X or running any clean-up.
 #include "faults.h"
 
+#include <allegro.h>
 #include <X11/Xlib.h>
 #include <csignal>
 #include <dlfcn.h>
@@ -32,6 +33,11 @@ constexpr char LOST_DISPLAY_LINE[] = "earthguard: the connection to the X server
 
 bool startedignored[NSIG];
 
+// The library's timer thread sleeps until its next callback is due, 27 ms
+// with none due, and its shutdown waits for that sleep to end: with a
+// callback this often the wait is no longer than this.
+constexpr int TIMER_WAKE_MS = 4;
+
 void onendingsignal(int) { requestclose(); }
 
 // Xlib calls this on the thread that found the connection dead, maybe with
@@ -42,6 +48,8 @@ int onlostdisplay(Display *)
     (void)written;
     _exit(LOST_DISPLAY);
 }
+
+void ontimerwake() {}
 
 } // namespace
 
@@ -71,6 +79,8 @@ void guarddesktop()
     sigaction(SIGPIPE, &ignore, nullptr);
     XSetIOErrorHandler(onlostdisplay);
 }
+
+void shorttimersleeps() { install_int(ontimerwake, TIMER_WAKE_MS); }
 
 // The library's shutdown opens its small fallback window once more, and
 // would decode the game's icon for it again, one X round trip per colour of

@@ -10,6 +10,8 @@ void notesignals() {}
 
 void guarddesktop() {}
 
+void shorttimersleeps() {}
+
 void leavedesktop() {}
 
 void forgetsoundsetup() {}

@@ -11,6 +11,7 @@
 #include <winalleg.h>
 
 #include "platform.h"
+#include "windowhook.h"
 
 namespace {
 
@@ -23,19 +24,12 @@ std::atomic<bool> unframed(false);
 
 LONG popupstyle(LONG style) { return (style & ~WS_OVERLAPPEDWINDOW) | WS_POPUP; }
 
-// The library's window procedure calls this first with every message, on
-// its own thread: a style that brings the frame back while fullscreen is
-// wanted loses it again at once. Returns 1: the library then handles every
-// message as before.
-int keepunframed(HWND window, UINT message, WPARAM which, LPARAM change, int *)
+// Every message, on the library's window thread: returns 1 for the library
+// to handle it as before, 0 when it is answered here (with *result).
+int onwindowmessage(HWND window, UINT message, WPARAM which, LPARAM change, int *result)
 {
-    if (message == WM_STYLECHANGED && which == WPARAM(GWL_STYLE) && unframed) {
-        const STYLESTRUCT *style = reinterpret_cast<const STYLESTRUCT *>(change);
-        if (style->styleNew != popupstyle(style->styleNew)) {
-            SetWindowLong(window, GWL_STYLE, popupstyle(style->styleNew));
-        }
-    }
-    return 1;
+    keepunframed(window, message, which, change);
+    return answersessionend(message, which, change, result) ? 0 : 1;
 }
 
 MONITORINFO windowmonitor()
@@ -52,6 +46,18 @@ MONITORINFO windowmonitor()
 }
 
 } // namespace
+
+void hookwindow() { win_set_msg_pre_proc(onwindowmessage); }
+
+void keepunframed(HWND window, UINT message, WPARAM which, LPARAM change)
+{
+    if (message == WM_STYLECHANGED && which == WPARAM(GWL_STYLE) && unframed) {
+        const STYLESTRUCT *style = reinterpret_cast<const STYLESTRUCT *>(change);
+        if (style->styleNew != popupstyle(style->styleNew)) {
+            SetWindowLong(window, GWL_STYLE, popupstyle(style->styleNew));
+        }
+    }
+}
 
 void desktoproom(int &w, int &h)
 {
@@ -72,7 +78,7 @@ bool framefullscreen(bool on)
     if (window == NULL) {
         return false;
     }
-    win_set_msg_pre_proc(keepunframed);
+    hookwindow();
     if (on == unframed) {
         return true;
     }

@@ -167,11 +167,12 @@ class FaultGame:
         self.tmp.cleanup()
 
 
-def signal_trial(sigs, moment, ignored=(), then_display_gone=False):
+def signal_trial(sigs, moment, ignored=(), then_display_gone=False, pulse=False):
     """The given signals at once at a random point of the moment (and, for a
-    logout, the X server gone LOGOUT_GAP later); None if the game did not
+    logout, the X server gone LOGOUT_GAP later), the sound going nowhere or,
+    with pulse, to a private PulseAudio server; None if the game did not
     reach the moment."""
-    game = FaultGame(ignored)
+    game = FaultGame(ignored, pulse=pulse)
     if not game.reach(moment):
         game.close()
         return None

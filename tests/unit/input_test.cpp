@@ -7,9 +7,11 @@
 // barrel's swing.
 #include "common.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "frame.h"
+#include "platform.h"
 
 namespace {
 
@@ -100,6 +102,36 @@ INSTANTIATE_TEST_SUITE_P(
         entercase{true, true, {"stopmidi", "present", "rest 2000", "midi sounds/background/level1.mid"}},
         entercase{true, false, {"stopmidi", "present", "rest 2000"}},
         entercase{false, true, {}}));
+
+// A close request (an ending signal, the window's close button) during the
+// banner's pause: the game quits, so the level's track is not started, and
+// the frames left present without waiting for a retrace. A request lasts
+// for the process's life: the case runs in a child process.
+void restthenclose(unsigned int ms)
+{
+    platformcalls.push_back("rest " + std::to_string(ms));
+    requestclose();
+}
+
+bool closeinthebanner()
+{
+    gamerest = restthenclose;
+    holdkeys({KEY_ENTER});
+    readinput();
+    showbuffer();
+    readinput();
+    const std::vector<std::string> expected = {"stopmidi", "present", "rest 2000"};
+    for (const std::string &call : platformcalls) {
+        fprintf(stderr, "call: %s\n", call.c_str());
+    }
+    return platformcalls == expected && cgame->isOver() && !show;
+}
+
+TEST_F(Input, ACloseRequestInTheBannerStartsNoTrackAndWaitsForNoRetrace)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exit(closeinthebanner() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
 
 TEST_F(Input, EnterWithSpaceFiresAfterThePause)
 {
