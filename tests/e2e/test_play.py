@@ -100,10 +100,16 @@ class PlayScreen(unittest.TestCase):
     def test_space_puts_a_bullet_above_the_muzzle(self):
         fire = pcx_image("images/fire.pcx")
         muzzle_x, muzzle_y = 260 + 41, 300 - 15
-        before = bullets_in_column(pixels(self.display.screenshot()), fire, muzzle_x, 0, muzzle_y + 1)
-        self.display.hold("space", 0.1)
-        time.sleep(0.2)
-        after = bullets_in_column(pixels(self.display.screenshot()), fire, muzzle_x, 0, muzzle_y + 1)
+        def column():
+            return bullets_in_column(pixels(self.display.screenshot()), fire, muzzle_x, 0, muzzle_y + 1)
+        before = column()
+        # Space stays down until a bullet shows: a game that a busy machine
+        # lets draw only now and then still sees the key and draws its shot.
+        self.display.xdotool("keydown", "space")
+        try:
+            after = wait_until(column, 5)
+        finally:
+            self.display.xdotool("keyup", "space")
         self.assertEqual(before, [])
         self.assertTrue(after, "no bullet straight above the muzzle after Space")
 

@@ -53,6 +53,14 @@ class GameWindow(unittest.TestCase):
     def shot(self):
         return winehelper.screenshot_at(self.display, self.x, self.y)
 
+    def still_for_a_second(self):
+        """Whether the picture stays the same for a whole second: a game in
+        play moves within that, even when a busy machine lets it draw only
+        now and then, so two screenshots alike are not yet a held world."""
+        before = self.shot()
+        time.sleep(1.0)
+        return harness.differing_pixels(before, self.shot()) == 0
+
     def focused(self):
         return subprocess.run(["xdotool", "getwindowfocus"], env=self.display.env(), capture_output=True,
                               text=True).stdout.strip()
@@ -148,7 +156,7 @@ class AwayInWineDesktop(GameWindow):
         notepad = winehelper.WineProgram("notepad.exe", display=self.display, folder="windows",
                                          wine_args=self.DESKTOP)
         self.addCleanup(notepad.kill)
-        self.assertTrue(wait_until(lambda: harness.differing_pixels(self.shot(), self.shot()) == 0, 10, 0.2),
+        self.assertTrue(wait_until(self.still_for_a_second, 10, 0.2),
                         "the world did not hold with Notepad in front")
         first = self.shot()
         time.sleep(AWAY - 0.5)
