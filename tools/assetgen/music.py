@@ -445,6 +445,15 @@ def compose_tune(tr, rng):
     tonic = tr.key
     fifth = (tr.key + 7) % 12
     second = (tr.key + tr.scale[1]) % 12
+
+    def ending(section, *wanted):
+        """The tune's last note in a phrase: the first of `wanted` that the last
+        chord holds, else that chord's fifth or third (never a note against it)."""
+        chord = tr.chords[section][-1]
+        for pc in wanted + (chord.fifth(), chord.third(), chord.root):
+            if pc in chord.pcs and (pc != tonic or tonic in wanted):
+                return pc
+        return chord.root
     opening = OPENINGS[tr.opening]
     theme_plan = [opening, pool[0], pool[1], pool[0], pool[2], pool[3], pool[1], cad_a]
     answer_plan = [opening, pool[0], pool[1], pool[0], pool[3], pool[4], pool[2], cad_b]
@@ -455,22 +464,22 @@ def compose_tune(tr, rng):
         if sec == "A":
             if theme is None:
                 theme, cur = phrase_notes(tr, rng, first, theme_plan, [3, 4, 5, 4, 6, 8, 5, 4],
-                                          fifth, lo, hi, None)
+                                          ending("A", fifth), lo, hi, None)
             notes = theme
         elif sec == "A2":
             if answer is None:
                 tail, cur = phrase_notes(tr, rng, first + 4, answer_plan[4:], [6, 8, 5, 2],
-                                         tonic, lo, hi, theme[-1][3] if theme else None,
+                                         ending("A2", tonic), lo, hi, theme[-1][3] if theme else None,
                                          motif_bars=(9, 9))
                 answer = [n for n in theme if n[0] < 4] + [(b + 4, s, l, p) for b, s, l, p in tail]
             notes = answer
         elif sec == "A3":
             notes, cur = phrase_notes(tr, rng, first, reprise_plan, [4, 5, 6, 5, 7, 9, 6, 2],
-                                      tonic, lo, hi, cur)
+                                      ending("A3", tonic), lo, hi, cur)
         else:   # breakdown: the counter-melody carries the tune, and leads back to the top
             plan = [COUNTER_RHYTHMS[r] for r in tr.counter]
             notes, cur = phrase_notes(tr, rng, first, plan, [6, 5, 4, 5, 3, 4, 2, 2],
-                                      second, lo, hi - 2, cur, motif_bars=(0, 2))
+                                      ending(sec, second), lo, hi - 2, cur, motif_bars=(0, 2))
             place_tune(tr, COUNTER, first, notes, tr.lead_vel - 2, rng)
             continue
         place_tune(tr, LEAD, first, notes, tr.lead_vel, rng)
@@ -603,7 +612,7 @@ def tracks():
         # Level 1: F sharp minor, square-wave lead over clean guitar, a steady march.
         ("background/level1.mid", Track(
             "level1", 100, "F#", MINOR, ["A", "A2", "B"],
-            {"A": "F#m D A E F#m D Bm C#", "A2": "F#m D A E Bm D C#sus4 C#", "B": "D E F#m F#m D E C#sus4 C#"},
+            {"A": "F#m D A E F#m Bm D C#", "A2": "F#m D A E D E C# F#m", "B": "D E F#m C#m D E Bm C#"},
             {PAD: 48, BASS: 33, ACC: 27, LEAD: 80, COUNTER: 68},
             {"A": groove({"K": "x.......x.x.....", "S": "....x.......x...", "H": "x.o.x.o.x.o.x.o."},
                          {"K": "x.......x.......", "S": "....x.......x..o", "H": "x.o.x.o.x.o.x.o."},
@@ -620,7 +629,7 @@ def tracks():
         # Level 2: A minor, charang lead over harp stabs in 3+3+2, ride and toms.
         ("background/level2.mid", Track(
             "level2", 108, "A", MINOR, ["A", "A2", "B"],
-            {"A": "Am F C G Am F Dm E", "A2": "Am F C G F G Esus4 E", "B": "F G Am Am F G Esus4 E"},
+            {"A": "Am G F E Am C Dm F", "A2": "Am G F E Dm F E Am", "B": "Dm Am F C Dm Am F G"},
             {PAD: 95, BASS: 34, ACC: 46, LEAD: 84, COUNTER: 73},
             {"A": groove({"K": "x..x....x.x..x..", "S": "....x.......x...", "Y": "x.o.x.o.x.o.x.o.", "P": "..-...-...-...-."},
                          fill={"S": "....x.......x...", "T": "........x.o.....", "L": "............x.x."}),
@@ -636,7 +645,7 @@ def tracks():
         # Level 3: D minor with the dorian B, trumpet over electric piano, syncopated funk drums.
         ("background/level3.mid", Track(
             "level3", 116, "D", MINOR, ["A", "A2", "B"],
-            {"A": "Dm Bb F C Dm G Bb A", "A2": "Dm Bb F C Gm Bb Asus4 A", "B": "Bb C Dm Dm Bb C Asus4 A7"},
+            {"A": "Dm G C F Dm G Am C", "A2": "Dm G C F Gm Bb C Dm", "B": "Bb F C Am Bb F Gm G"},
             {PAD: 94, BASS: 38, ACC: 5, LEAD: 56, COUNTER: 40},
             {"A": groove({"K": "x.....x.x.....x.", "S": "....x..o.o..x...", "H": "x-x-x-x-x-x-x-x-", "O": "..............x."},
                          {"K": "x.....x...x..x..", "S": "....x..o....x.o.", "H": "x-x-x-x-x-x-x-x-", "O": "......x........."},
@@ -654,7 +663,7 @@ def tracks():
         # Level 4: G minor, soprano sax over clavinet off-beat stabs, four on the floor.
         ("background/level4.mid", Track(
             "level4", 124, "G", MINOR, ["A", "A2", "B"],
-            {"A": "Gm Eb Bb F Gm Eb Cm D", "A2": "Gm Eb Bb F Cm Eb Dsus4 D", "B": "Eb F Gm Gm Eb F Dsus4 D7"},
+            {"A": "Gm Dm Eb Cm Gm Dm F D", "A2": "Gm Dm Eb Cm Eb Cm D Gm", "B": "Eb Cm Bb F Eb Cm D D7"},
             {PAD: 48, BASS: 36, ACC: 7, LEAD: 64, COUNTER: 79},
             {"A": groove({"K": "x...x...x...x...", "C": "....x.......x...", "S": "....o.......o...", "H": "-.-.-.-.-.-.-.-.", "O": "..o...o...o...o."},
                          fill={"S": "....x...oooxxxXX"}, turn={"T": "............o.o."}),
@@ -670,7 +679,7 @@ def tracks():
         # Level 5: C minor, overdriven guitar lead over a harpsichord sequence, breakbeat.
         ("background/level5.mid", Track(
             "level5", 132, "C", MINOR, ["A", "A2", "B"],
-            {"A": "Cm Ab Eb Bb Cm Ab Fm G", "A2": "Cm Ab Eb Bb Fm Ab Gsus4 G", "B": "Ab Bb Cm Cm Ab Bb Gsus4 G7"},
+            {"A": "Cm Ab Fm G Cm Bb Eb Fm", "A2": "Cm Ab Fm G Eb Fm G Cm", "B": "Fm Eb Ab Bb Fm Eb Ab G7"},
             {PAD: 95, BASS: 38, ACC: 6, LEAD: 29, COUNTER: 71},
             {"A": groove({"K": "x.x.......x..x..", "S": "....x..o.o..x..o", "H": "x-x-x-x-x-x-x-x-", "Y": "x...x...x...x..."},
                          {"K": "x.x....x..x.....", "S": "....x..o....x.o.", "H": "x-x-x-x-x-x-x-x-", "Y": "x...x...x...x..."},
@@ -688,8 +697,8 @@ def tracks():
         # Level 6, the final level: E minor entered from C and D, square lead, driving double-time.
         ("background/level6.mid", Track(
             "level6", 142, "E", MINOR, ["A", "A2", "B", "A3"],
-            {"A": "C D Em Em C D Bm B", "A2": "C D Em G Am C Bsus4 B", "B": "C D Em Em Am C Bsus4 B7",
-             "A3": "C D Em G Am D Bsus4 B"},
+            {"A": "C D Em Bm Am C D G", "A2": "C D Em Bm Am D B Em", "B": "Am Bm C G Am C Bsus4 B",
+             "A3": "C D Em G Am D B Em"},
             {PAD: 48, BASS: 38, ACC: 45, LEAD: 80, COUNTER: 40},
             {"A": groove({"K": "x..x..x.x..x..x.", "S": "....x.......x...", "C": "....x.......x...", "H": "x-x-x-x-x-x-x-x-", "Y": "x.o.x.o.x.o.x.o."},
                          fill={"S": "....x.x.xxxxXXXX", "X": "...............x"}, turn={"S": "....x.......x.xx"}),
@@ -706,7 +715,7 @@ def tracks():
         # Won: C major, trumpet over strummed guitar and tambourine, a celebration.
         ("won/wongame.mid", Track(
             "wongame", 120, "C", MAJOR, ["A", "A2", "B"],
-            {"A": "C F/C G/B Am F G C G", "A2": "C F/C G/B Am Dm F Gsus4 G", "B": "F G Am Em F Dm Gsus4 G7"},
+            {"A": "C F/C G/B Am F G C G", "A2": "C F/C G/B Am Dm F G C", "B": "F G Am Em F Dm Gsus4 G7"},
             {PAD: 48, BASS: 33, ACC: 25, LEAD: 56, COUNTER: 60},
             {"A": groove({"K": "x.....x.x.......", "S": "....x.......x...", "A": "x.o.x.o.x.o.x.o.", "C": "....x.......x.x."},
                          fill={"M": "........x.x.....", "L": "............x.x.", "S": "....x..........."}),
