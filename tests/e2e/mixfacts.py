@@ -626,12 +626,22 @@ def onset(run, at):
     return (start + (loud[0] if loud.size else 0)) / CAPTURE_RATE
 
 
-def span_of(run, stretch, start, seconds):
+def latency(run, stretch):
+    """How long after the program started a stretch its sound arrives: the
+    whole track and the rest sound from their first beat on (the tune and
+    the kick may rest there)."""
+    starts = run.moments("track")
+    i = run.stretches.index(stretch)
+    return onset(run, starts[i]) - starts[i]
+
+
+def span_of(run, stretch, start, seconds, late):
     """Part of a run's stretch ("loop" or "breakdown"): from `start` s after
-    the track's onset in it, for `seconds` at most."""
+    the track's sound arrives (`late` s after the program starts it), for
+    `seconds` at most."""
     starts = run.moments("track") + [run.moment("quit")]
     i = run.stretches.index(stretch)
-    at = onset(run, starts[i]) + start
+    at = starts[i] + late + start
     end = min(at + seconds, starts[i + 1] - EDGE)
     return run.stereo[int(at * CAPTURE_RATE):int(end * CAPTURE_RATE)]
 
@@ -667,26 +677,29 @@ def part_figures(layout, runs):
     the breakdown's loudness against the theme's, the loudness about the
     loop's restart, and where the kick's energy lies."""
     whole = runs["whole"]
+    late = {stretch: latency(runs["rest"], stretch) for stretch in whole.stretches}
+
+    def span(part, stretch, start, seconds):
+        return span_of(runs[part], stretch, start, seconds, late[stretch])
     theme_span = ("loop", layout.lead_in + EDGE, THEME_SECONDS - 2 * EDGE)
     breakdown_span = ("breakdown", EDGE, BREAKDOWN_SECONDS - 2 * EDGE)
-    theme = span_of(whole, *theme_span)
+    theme = span("whole", *theme_span)
     k = weighted(theme)
     low, high = short_term_range(k, 0.0, theme.shape[0] / CAPTURE_RATE)
     f = {"peak": sample_peak(theme), "true_peak": true_peak(theme), "clipped": clipped(theme),
          "loudness": loudness(k), "short_low": low, "short_high": high, "bpm": layout.bpm}
-    f["tune_theme"], f["top_theme"] = tune_over_rest(span_of(runs["tune"], *theme_span),
-                                                     span_of(runs["rest"], *theme_span))
+    f["tune_theme"], f["top_theme"] = tune_over_rest(span("tune", *theme_span), span("rest", *theme_span))
     if "breakdown" in whole.stretches:
-        f["tune_breakdown"], f["top_breakdown"] = tune_over_rest(span_of(runs["tune"], *breakdown_span),
-                                                                 span_of(runs["rest"], *breakdown_span))
-        f["breakdown"] = loudness(weighted(span_of(whole, *breakdown_span)))
+        f["tune_breakdown"], f["top_breakdown"] = tune_over_rest(span("tune", *breakdown_span),
+                                                                 span("rest", *breakdown_span))
+        f["breakdown"] = loudness(weighted(span("whole", *breakdown_span)))
     # the restart: the quietest moment about it against the run's middling one
-    around = span_of(whole, "loop", 0.0, layout.lead_in + THEME_SECONDS)
+    around = span("whole", "loop", 0.0, layout.lead_in + THEME_SECONDS)
     levels = momentary(around, 0.05)
     times = numpy.arange(levels.size) * 0.05 + MOMENTARY / 2
     near = numpy.abs(times - layout.lead_in) <= LOOP_SPAN
     f["loop_dip"] = float(numpy.median(levels) - levels[near].min())
-    kick = span_of(runs["kick"], "loop", 0.0, layout.lead_in + KICK_SECONDS)
+    kick = span("kick", "loop", 0.0, layout.lead_in + KICK_SECONDS)
     f["kick_band"] = band_share(kick, *KICK_BAND)
     f["kick_low"] = band_share(kick, 20.0, LOW_RUMBLE)
     f["kick_peak_hz"] = kick_peak(kick)
