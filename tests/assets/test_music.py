@@ -356,13 +356,9 @@ class DrumPitchTest(unittest.TestCase):
 
 @unittest.skipUnless(M.can_render(), "timidity with freepats not installed")
 class MixTest(unittest.TestCase):
-    """The TiMidity++ renders: whole mix, tune alone, the rest alone."""
-
-    def test_loudness_rises_at_every_level(self):
-        loud = [M.rms_db(RENDERS[rel].mix) for rel in LEVELS]
-        for i in range(1, len(LEVELS)):
-            with self.subTest(level=i + 1):
-                self.assertGreater(loud[i], loud[i - 1] + 0.3, ["%.1f" % v for v in loud])
+    """The TiMidity++ renders: whole mix, tune alone, the rest alone; a
+    second opinion on the parts. How loud each track plays, level by level,
+    is held on the game's own output (tests/e2e/test_mix.py)."""
 
     def test_the_tune_stands_clear_of_the_mix(self):
         for rel in TRACKS:
@@ -374,7 +370,10 @@ class MixTest(unittest.TestCase):
                     M.db(M.band_power(r.span(r.rest, theme), 250, 4000))
                 self.assertGreaterEqual(over, 3.0, "lead only %.1f dB over the rest" % over)
 
-    def test_breakdowns_keep_their_tune_and_their_level(self):
+    def test_breakdowns_keep_their_tune(self):
+        # Their level against the themes' is held on the game's own output
+        # (tests/e2e/test_mix.py): its synthesiser answers channel volume
+        # less steeply than TiMidity++, and the tracks are balanced for it.
         for rel in TRACKS:
             r = RENDERS[rel]
             bars = r.piece.breakdown_bars()
@@ -385,8 +384,6 @@ class MixTest(unittest.TestCase):
                 over = M.db(M.band_power(r.span(r.tune, brk), 250, 4000)) - \
                     M.db(M.band_power(r.span(r.rest, brk), 250, 4000))
                 self.assertGreaterEqual(over, -6.0, "counter-melody %.1f dB under the rest" % over)
-                drop = M.rms_db(r.span(r.mix, (0, brk[0]))) - M.rms_db(r.span(r.mix, brk))
-                self.assertLess(drop, 6.0, "the breakdown drops %.1f dB" % drop)
 
     def test_kick_and_bass_leave_room(self):
         for rel in TRACKS:
