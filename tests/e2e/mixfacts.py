@@ -5,11 +5,11 @@
 """The mix as the player hears it: the game's own synthesiser and mixer,
 recorded in real time from a private PulseAudio null sink, and measured.
 
-  cd tests/e2e && EARTHGUARD_BUILD_DIR=../../build /usr/bin/python3 mixfacts.py [--tracks]
+  cd tests/e2e && EARTHGUARD_BUILD_DIR=../../build /usr/bin/python3 mixfacts.py [--tracks [NAME...]]
 
 records every track on its own (whole, its tune alone, the rest alone, the
-kick alone; about its loop's restart and through its breakdown) and, without
---tracks, every level's play (shots, explosions,
+kick alone; about its loop's restart and through its breakdown; only the
+tracks named, if any) and, without --tracks, every level's play (shots, explosions,
 pickups, the level-up call) from earthguard_scripted and prints the figures
 docs/MUSIC.md quotes. tests/e2e/test_mix.py holds them to their limits.
 
@@ -518,6 +518,7 @@ EDGE = 0.2              # s left out at each end of a stretch
 TUNE_SOUNDS = -50.0     # LUFS: momentary loudness at which the tune sounds
 MOMENTARY_HOP = 0.1
 LOOP_SPAN = 0.75        # s either side of the restart looked at for a dip
+MAX_LATENCY = 0.3       # s from the program's start of a stretch to its sound
 KICK_BAND = (60.0, 150.0)
 LOW_RUMBLE = 40.0
 
@@ -578,12 +579,12 @@ def part_data(folder, layout, part):
     return root
 
 
-def record_parts(display, pulse, folder):
+def record_parts(display, pulse, folder, names=TRACKS):
     """For every track: the whole, the tune alone and the rest alone from
     just before the loop's restart into the theme and through the breakdown,
     and the kick alone. {name: (layout, {(part, stretch): run})}"""
     out = {}
-    for name in TRACKS:
+    for name in names:
         layout = Layout(name)
         runs = {}
         plan = [("loop", layout.loop_beat, layout.lead_in + THEME_SECONDS)]
@@ -632,7 +633,7 @@ def latency(run, stretch):
     the kick may rest there)."""
     starts = run.moments("track")
     i = run.stretches.index(stretch)
-    return onset(run, starts[i]) - starts[i]
+    return min(max(onset(run, starts[i]) - starts[i], 0.0), MAX_LATENCY)
 
 
 def span_of(run, stretch, start, seconds, late):
@@ -698,7 +699,8 @@ def part_figures(layout, runs):
     levels = momentary(around, 0.05)
     times = numpy.arange(levels.size) * 0.05 + MOMENTARY / 2
     near = numpy.abs(times - layout.lead_in) <= LOOP_SPAN
-    f["loop_dip"] = float(numpy.median(levels) - levels[near].min())
+    # a run cut short before the restart has no dip to show, and fails
+    f["loop_dip"] = float(numpy.median(levels) - levels[near].min()) if near.any() else float("inf")
     kick = span("kick", "loop", 0.0, layout.lead_in + KICK_SECONDS)
     f["kick_band"] = band_share(kick, *KICK_BAND)
     f["kick_low"] = band_share(kick, 20.0, LOW_RUMBLE)
@@ -741,12 +743,13 @@ def print_tracks(tracks):
 
 def main(argv):
     tracks_only = "--tracks" in argv
+    names = [a for a in argv if a in TRACKS] or TRACKS
     with tempfile.TemporaryDirectory() as folder:
         display = Display()
         pulse = PulseServer(folder)
         try:
             if tracks_only:
-                tracks, levels = record_parts(display, pulse, folder), {}
+                tracks, levels = record_parts(display, pulse, folder, names), {}
             else:
                 tracks, levels = record_all(display, pulse, folder)
         finally:
