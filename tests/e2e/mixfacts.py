@@ -71,6 +71,7 @@ TITLE_MARGIN = 0.25
 MAX_SHIFT = 5.0
 OVERSAMPLE = 4
 SILENT = 0.001         # below this the output is silent (-60 dBFS)
+FIT_RANGE = 20.0       # dB: the part of the samples their gains are fitted on
 
 
 # Levels
@@ -380,7 +381,10 @@ def settle(signal, group, start):
 
 def fit_gains(signal, placed):
     """Least-squares gains of all the placed samples at once, in overlapping
-    groups; the music is what is left over."""
+    groups; the music is what is left over. Only where the samples together
+    are loud (within FIT_RANGE of their loudest) are they fitted: in their
+    quiet tails the music, which can share their notes, would pull the
+    gains."""
     placed.sort(key=lambda p: p.start)
     group, end = [], -1
     for p in placed + [None]:
@@ -391,13 +395,21 @@ def fit_gains(signal, placed):
             for i, q in enumerate(group):
                 t = template(q.name)[:hi - q.start]
                 columns[q.start - lo:q.start - lo + t.size, i] = t
-            gains = numpy.linalg.lstsq(columns, signal[lo:hi], rcond=None)[0]
+            loud = loud_rows(columns)
+            gains = numpy.linalg.lstsq(columns[loud], signal[lo:hi][loud], rcond=None)[0]
             for q, g in zip(group, gains):
                 q.gain = float(g)
             group = []
         if p is not None:
             group.append(p)
             end = max(end, p.start + template(p.name).size)
+
+
+def loud_rows(columns):
+    """The rows in which the samples' summed envelope (over 256 frames) is
+    within FIT_RANGE of its peak."""
+    level = numpy.convolve(numpy.abs(columns).sum(axis=1), numpy.ones(BLOCK) / BLOCK, "same")
+    return level >= level.max() * 10 ** (-FIT_RANGE / 20)
 
 
 def music_alone(run, placed):

@@ -692,7 +692,7 @@ def tracks():
             ["s s e q s s e q", "e e q e e q", "e s s e e q q", "de s q de s q", "e e s s e e e q"],
             ["e e e e h", "q h q"],
             ["q q h", "h q q", "q q q q", "dq e h", "dq dq q", "q q h", "h h", "h. q"],
-            65, (74, 92), (50, 71), {PAD: 39, BASS: 40, ACC: 44, LEAD: 110, COUNTER: 66, DRUMS: 62},
+            65, (74, 92), (50, 71), {PAD: 35, BASS: 36, ACC: 39, LEAD: 117, COUNTER: 66, DRUMS: 55},
             JINGLE, lead_vel=106, opening="h. q")),
         # Level 6, the final level: E minor entered from C and D, square lead, driving double-time.
         ("background/level6.mid", Track(
