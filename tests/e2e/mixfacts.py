@@ -611,11 +611,21 @@ def record_parts(display, pulse, folder, names=TRACKS):
                 run = Run(display, pulse, tempfile.mkdtemp(dir=folder), "--track", name, *words, data=data)
                 run.stretches = [stretch for stretch, _, _ in plan]
                 # the tune and the kick fall silent between their notes
-                if part in ("tune", "kick") or not stretch_dropouts(run):
+                if played_whole(run, plan) and (part in ("tune", "kick") or not stretch_dropouts(run)):
                     break
             runs[part] = run
         out[name] = (layout, runs)
     return out
+
+
+def played_whole(run, plan):
+    """The run ended cleanly, each stretch played for its time, and the
+    recording holds it all (a recorder that connected late holds less)."""
+    if run.status != 0 or not run.has("quit") or run.stereo.shape[0] < run.moment("quit") * CAPTURE_RATE:
+        return False
+    starts = run.moments("track") + [run.moment("quit")]
+    return len(starts) == len(plan) + 1 and all(
+        b - a >= seconds - EDGE for a, b, (_, _, seconds) in zip(starts, starts[1:], plan))
 
 
 def stretch_dropouts(run):
@@ -678,6 +688,8 @@ def tune_over_rest(tune, rest):
 
 
 def band_share(stereo, lo, hi):
+    if stereo.shape[0] == 0:
+        return float("nan")
     mono = stereo.mean(axis=1)
     power = numpy.abs(numpy.fft.rfft(mono)) ** 2
     freqs = numpy.fft.rfftfreq(mono.size, 1.0 / CAPTURE_RATE)
@@ -721,6 +733,8 @@ def part_figures(layout, runs):
 
 
 def kick_peak(stereo):
+    if stereo.shape[0] < 2:
+        return float("nan")
     mono = stereo.mean(axis=1)
     power = numpy.abs(numpy.fft.rfft(mono)) ** 2
     freqs = numpy.fft.rfftfreq(mono.size, 1.0 / CAPTURE_RATE)
