@@ -21,6 +21,7 @@ set(EARTHGUARD_ASSET_FILES
   sounds/explosion/hit1.wav sounds/explosion/hit2.wav
   sounds/health/green.wav sounds/health/yellow.wav sounds/health/pink.wav
   sounds/won/praise.wav sounds/over/end.wav sounds/levelup/levelup.wav
+  sounds/drums/kick35.pat sounds/drums/kick36.pat
 )
 list(TRANSFORM EARTHGUARD_ASSET_FILES PREPEND ${CMAKE_BINARY_DIR}/ OUTPUT_VARIABLE EARTHGUARD_ASSET_OUTPUTS)
 file(GLOB_RECURSE EARTHGUARD_GENERATOR_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*.py)

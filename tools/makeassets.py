@@ -4,7 +4,7 @@
 #
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-"""Write every picture, sound and music track of Earthguard into an asset tree.
+"""Write every picture, sound, music track and drum patch of Earthguard into an asset tree.
 
     /usr/bin/python3 tools/makeassets.py --out DIR [--icons ICONDIR]
 
@@ -16,7 +16,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from assetgen import images, sounds, music, icons  # noqa: E402
+from assetgen import images, sounds, music, drumpatch, icons  # noqa: E402
 
 
 def main(argv=None):
@@ -30,6 +30,7 @@ def main(argv=None):
         images.build(args.out)
         sounds.build(args.out)
         music.build(args.out)
+        drumpatch.build(args.out)
     if args.icons:
         icons.build(args.icons)
     return 0

@@ -13,6 +13,11 @@ The synthesiser reads a Gravis-style index, not TiMidity's:
 - melodic lines are numbered from 1: program P is the line `P+1`;
 - drums go between `129 begin_multipatch` and `end_multipatch`, one line per
   drum key with TiMidity's key number (`drumset` and `bank` are unknown to it).
+The kicks (keys 35 and 36) are the game's own patches, generated with its
+sounds (tools/assetgen/drumpatch.py): freepats' kicks ring at 22-24 Hz, under
+what small speakers play. A relative name is read from the index's own
+folder, and the game's sounds/ lies beside the index in the build folder and
+in the installed game alike.
 
   makepatches.py --out BUILD_DIR
   makepatches.py --cfg DEST/allegro.cfg --index DEST/patches.cfg \
@@ -69,6 +74,16 @@ def parse_timidity(text, base):
     return melodic, drums
 
 
+# drum key -> the game's own patch, relative to the index's folder
+OWN_DRUMS = {35: "sounds/drums/kick35.pat", 36: "sounds/drums/kick36.pat"}
+
+
+def with_own_drums(drums):
+    """The drum section with the game's own patches in place of freepats'."""
+    kept = [(key, path, options) for key, path, options in drums if key not in OWN_DRUMS]
+    return sorted(kept + [(key, path, []) for key, path in OWN_DRUMS.items()])
+
+
 def synth_index(melodic, drums):
     lines = ["# Patch index for the library's software MIDI synthesiser."]
     lines += ["%d %s" % (number + 1, path) for number, path, _ in melodic if 0 <= number < 128]
@@ -104,7 +119,7 @@ def main(argv=None):
     if os.path.exists(args.source):
         with open(args.source) as f:
             melodic, drums = parse_timidity(f.read(), os.path.dirname(os.path.abspath(args.source)))
-        write(index, synth_index(melodic, drums))
+        write(index, synth_index(melodic, with_own_drums(drums)))
         settings.append("patches = %s" % named)
     else:
         print("makepatches: %s not found (install freepats): the game will have no music"

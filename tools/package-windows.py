@@ -87,7 +87,9 @@ def bundled_patches(source_index, midi_files):
                 out.append((number, name, options))
         return out
 
-    index = makepatches.synth_index(relative(melodic, programs), relative(drums, keys))
+    # the kicks are the game's own, in its sounds/ beside the index
+    index = makepatches.synth_index(relative(melodic, programs),
+                                    makepatches.with_own_drums(relative(drums, keys - set(makepatches.OWN_DRUMS))))
     return index, files
 
 

@@ -35,8 +35,9 @@ WAVS = ["won/praise.wav", "gun/shot.wav", "gun/fastshot.wav", "asteroids/fall.wa
         "explosion/explode1.wav", "explosion/explode2.wav", "explosion/explode3.wav",
         "explosion/hit1.wav", "explosion/hit2.wav", "health/green.wav", "health/yellow.wav",
         "health/pink.wav", "over/end.wav", "levelup/levelup.wav"]
+PATCHES = ["drums/kick35.pat", "drums/kick36.pat"]
 EXPECTED = (["images/%s.pcx" % n for n in IMAGES] + ["sounds/" + m for m in MIDIS] +
-            ["sounds/" + w for w in WAVS])
+            ["sounds/" + w for w in WAVS] + ["sounds/" + p for p in PATCHES])
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
 
 # The game's drawing numbers.

@@ -66,6 +66,50 @@ def name(rel):
     return os.path.splitext(os.path.basename(rel))[0]
 
 
+def chords(p):
+    """The pitch classes the pad holds in the middle of each bar."""
+    out = []
+    for bar in range(p.bars):
+        mid = bar * p.bar + p.bar // 2
+        out.append(frozenset(n[3] % 12 for n in p.channel(PAD) if n[0] <= mid < n[1]))
+    return out
+
+
+def alike(a, b):
+    """How many bars of two progressions hold the same chord, at the
+    transposition that makes most of them alike."""
+    return max(sum(1 for x, y in zip(a, b) if frozenset((pc + t) % 12 for pc in x) == y) for t in range(12))
+
+
+def sections(p):
+    """The progressions of a track's theme (bars 1-8) and breakdown."""
+    progression = chords(p)
+    out = {"theme": progression[:8]}
+    bars = p.breakdown_bars()
+    if bars:
+        out["breakdown"] = progression[bars[0]:bars[0] + 8]
+    return out
+
+
+def held_notes(x, rate, frame=0.04, hold=2, lo=40, hi=115):
+    """The notes (MIDI keys) a sample holds: the strongest semitone band of
+    `hold` frames in a row (a glide moves on before then)."""
+    n = int(frame * rate)
+    keys = np.arange(lo, hi + 1)
+    f = np.fft.rfftfreq(n, 1.0 / rate)
+    bands = [(f >= c * 2 ** (-0.5 / 12)) & (f < c * 2 ** (0.5 / 12)) for c in 440.0 * 2 ** ((keys - 69) / 12.0)]
+    strongest = []
+    for i in range(0, x.size - n, n):
+        part = x[i:i + n]
+        if np.sqrt(np.mean(part ** 2)) < 1e-3:
+            strongest.append(None)
+            continue
+        power = np.abs(np.fft.rfft(part * np.hanning(n))) ** 2
+        strongest.append(int(keys[int(np.argmax([power[b].sum() for b in bands]))]))
+    return sorted({run[0] for run in zip(*(strongest[k:] for k in range(hold)))
+                   if run[0] is not None and len(set(run)) == 1})
+
+
 class ArrangementTest(unittest.TestCase):
     """The MIDI data."""
 
@@ -163,6 +207,45 @@ class ArrangementTest(unittest.TestCase):
                 held = sum(1 for n in p.channel(PAD) if n[1] - n[0] > p.bar)
                 self.assertGreater(held, 0, "no common tone held over a bar line")
 
+    def test_no_two_levels_share_a_progression(self):
+        """Compared in any key: no two levels' themes, nor their breakdowns,
+        follow the same chords, and none has more than half its bars alike."""
+        progressions = {rel: sections(PIECES[rel]) for rel in LEVELS}
+        for a, b in itertools.combinations(LEVELS, 2):
+            for section in ("theme", "breakdown"):
+                with self.subTest(a=name(a), b=name(b), section=section):
+                    x, y = progressions[a][section], progressions[b][section]
+                    self.assertLessEqual(alike(x, y), len(x) // 2, "bars alike of %d" % len(x))
+
+    def test_phrases_end_on_chords_that_vary_and_tunes_that_agree(self):
+        """Not every phrase comes to rest on the same chord, and the tune's last
+        note in each phrase is a note of the chord under it."""
+        for rel in TRACKS:
+            p = PIECES[rel]
+            progression = chords(p)
+            ends = [progression[first + 7] for first in range(0, p.bars, 8)]
+            with self.subTest(track=name(rel)):
+                self.assertGreater(len(set(ends)), 1, "every phrase ends on the same chord")
+                for first in range(0, p.bars, 8):
+                    last = max(n for n in p.channel(*M.TUNE) if n[0] < (first + 8) * p.bar)
+                    under = {n[3] % 12 for n in p.channel(PAD, BASS) if n[0] <= last[0] < n[1]}
+                    self.assertIn(last[3] % 12, under, "bar %d: the tune ends off its chord %s"
+                                  % (last[0] // p.bar + 1, sorted(under)))
+
+    def test_pickups_hold_only_notes_of_every_levels_key(self):
+        """The pickups sound over any level's track: each note they hold is a
+        pitch class every level plays often (a twentieth of its notes)."""
+        common = set(range(12))
+        for rel in LEVELS:
+            keys = [n[3] % 12 for n in PIECES[rel].pitched()]
+            common &= {pc for pc in range(12) if keys.count(pc) >= len(keys) / 20}
+        for wav in ("health/green.wav", "health/yellow.wav", "health/pink.wav"):
+            x, rate = read_wav(wav)
+            held = {k % 12 for k in held_notes(x, rate)}
+            with self.subTest(sample=wav):
+                self.assertTrue(held)
+                self.assertLessEqual(held, common, "held %s, every key plays %s" % (sorted(held), sorted(common)))
+
     def test_samples_that_start_with_a_track_sit_with_its_first_bar(self):
         for wav, tracks in STARTS_WITH.items():
             x, rate = read_wav(wav)
@@ -177,10 +260,60 @@ class ArrangementTest(unittest.TestCase):
                     self.assertFalse(heard & clash, "semitone against %s: %s" % (sorted(sample), sorted(heard & clash)))
 
 
-# The kicks: freepats' two ring at 22 and 24 Hz, which small speakers do not
-# play; they are the one rhythmic part still under 40 Hz.
+# The kicks are the game's own patches (freepats' two ring at 22 and 24 Hz,
+# which small speakers do not play); the rest of the kit is freepats'.
 KICKS = {35, 36}
 LOWEST_DRUM_HZ = 40.0
+KICK_BAND = (60.0, 150.0)
+KICK_BAND_SHARE = 0.6
+KICK_RUMBLE_SHARE = 0.02
+
+
+def read_patch(rel):
+    """The sample rate, root frequency (Hz) and samples of a one-layer
+    16-bit GF1 patch."""
+    import struct
+    with open(os.path.join(OUT, "sounds", rel), "rb") as f:
+        data = f.read()
+    assert data[:22] == b"GF1PATCH110\0ID#000002\0"
+    at = 22 + 60 + 1 + 1 + 1 + 2 + 2 + 4 + 36 + 63 + 47
+    size, _, _, rate, _, _, root = struct.unpack_from("<IIIHIII", data, at + 8)
+    mode = data[at + 55]
+    assert mode & 1 and not mode & 0x1C, "not 16-bit one-shot"
+    samples = np.frombuffer(data, dtype="<i2", count=size // 2, offset=at + 96).astype(np.float64) / 32768.0
+    return rate, root / 1000.0, samples
+
+
+class KickPatchTest(unittest.TestCase):
+    """The game's own kick patches, as the synthesisers play them (at their
+    own rate: their root is their key's pitch)."""
+
+    def test_the_kicks_weigh_in_where_small_speakers_play(self):
+        for key in sorted(KICKS):
+            rate, root, x = read_patch("drums/kick%d.pat" % key)
+            power = np.abs(np.fft.rfft(x)) ** 2
+            freqs = np.fft.rfftfreq(x.size, 1.0 / rate)
+            total = power[freqs >= 20].sum()
+            with self.subTest(key=key):
+                self.assertAlmostEqual(root, 440.0 * 2 ** ((key - 69) / 12.0), delta=0.01)
+                self.assertGreaterEqual(power[(freqs >= KICK_BAND[0]) & (freqs < KICK_BAND[1])].sum() / total,
+                                        KICK_BAND_SHARE)
+                self.assertLessEqual(power[(freqs >= 20) & (freqs < LOWEST_DRUM_HZ)].sum() / total,
+                                     KICK_RUMBLE_SHARE)
+                self.assertLess(np.max(np.abs(x)), 0.95)
+                self.assertLess(np.max(np.abs(x[-20:])), 0.01, "the sample stops with a click")
+
+    def test_the_synthesisers_index_plays_them_for_the_kick_keys(self):
+        sys.path.insert(0, os.path.join(ROOT, "tools"))
+        import makepatches
+        index = makepatches.synth_index([], makepatches.with_own_drums(
+            [(key, "/freepats/%d.pat" % key, []) for key in range(35, 40)]))
+        lines = dict(line.split(None, 1) for line in index.splitlines() if line[:1].isdigit())
+        for key in sorted(KICKS):
+            with self.subTest(key=key):
+                self.assertEqual(lines[str(key)], "sounds/drums/kick%d.pat" % key)
+                self.assertTrue(os.path.exists(os.path.join(OUT, lines[str(key)])))
+        self.assertEqual(lines["38"], "/freepats/38.pat")
 
 
 def drum_keys(rel):
@@ -223,13 +356,9 @@ class DrumPitchTest(unittest.TestCase):
 
 @unittest.skipUnless(M.can_render(), "timidity with freepats not installed")
 class MixTest(unittest.TestCase):
-    """The TiMidity++ renders: whole mix, tune alone, the rest alone."""
-
-    def test_loudness_rises_at_every_level(self):
-        loud = [M.rms_db(RENDERS[rel].mix) for rel in LEVELS]
-        for i in range(1, len(LEVELS)):
-            with self.subTest(level=i + 1):
-                self.assertGreater(loud[i], loud[i - 1] + 0.3, ["%.1f" % v for v in loud])
+    """The TiMidity++ renders: whole mix, tune alone, the rest alone; a
+    second opinion on the parts. How loud each track plays, level by level,
+    is held on the game's own output (tests/e2e/test_mix.py)."""
 
     def test_the_tune_stands_clear_of_the_mix(self):
         for rel in TRACKS:
@@ -241,7 +370,10 @@ class MixTest(unittest.TestCase):
                     M.db(M.band_power(r.span(r.rest, theme), 250, 4000))
                 self.assertGreaterEqual(over, 3.0, "lead only %.1f dB over the rest" % over)
 
-    def test_breakdowns_keep_their_tune_and_their_level(self):
+    def test_breakdowns_keep_their_tune(self):
+        # Their level against the themes' is held on the game's own output
+        # (tests/e2e/test_mix.py): its synthesiser answers channel volume
+        # less steeply than TiMidity++, and the tracks are balanced for it.
         for rel in TRACKS:
             r = RENDERS[rel]
             bars = r.piece.breakdown_bars()
@@ -252,8 +384,6 @@ class MixTest(unittest.TestCase):
                 over = M.db(M.band_power(r.span(r.tune, brk), 250, 4000)) - \
                     M.db(M.band_power(r.span(r.rest, brk), 250, 4000))
                 self.assertGreaterEqual(over, -6.0, "counter-melody %.1f dB under the rest" % over)
-                drop = M.rms_db(r.span(r.mix, (0, brk[0]))) - M.rms_db(r.span(r.mix, brk))
-                self.assertLess(drop, 6.0, "the breakdown drops %.1f dB" % drop)
 
     def test_kick_and_bass_leave_room(self):
         for rel in TRACKS:

@@ -5,9 +5,11 @@
 """The mix as the player hears it: the game's own synthesiser and mixer,
 recorded in real time from a private PulseAudio null sink, and measured.
 
-  cd tests/e2e && EARTHGUARD_BUILD_DIR=../../build /usr/bin/python3 mixfacts.py
+  cd tests/e2e && EARTHGUARD_BUILD_DIR=../../build /usr/bin/python3 mixfacts.py [--tracks [NAME...]]
 
-records every track on its own and every level's play (shots, explosions,
+records every track on its own (whole, its tune alone, the rest alone, the
+kick alone; about its loop's restart and through its breakdown; only the
+tracks named, if any) and, without --tracks, every level's play (shots, explosions,
 pickups, the level-up call) from earthguard_scripted and prints the figures
 docs/MUSIC.md quotes. tests/e2e/test_mix.py holds them to their limits.
 
@@ -15,12 +17,15 @@ Levels are in dBFS (sample peak), dBTP (true peak, 4x oversampled) and LUFS
 (loudness, K-weighted as broadcast meters weigh it, summed over both
 channels): short-term is over 3 s, momentary over 0.4 s."""
 
+import math
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
+import mido
 import numpy
 
 from harness import BUILD_DIR, CAPTURE_RATE, Display, PulseServer, wav
@@ -29,7 +34,6 @@ PROGRAM = os.path.join(os.path.abspath(BUILD_DIR), "earthguard_scripted")
 TRACKS = ["intro", "level1", "level2", "level3", "level4", "level5", "level6", "wongame"]
 LEVELS = [1, 2, 3, 4, 5, 6, 7]  # 7: the won game, praise and the won track
 LEVEL_NAMES = {n: ("won" if n == 7 else "level%d" % n) for n in LEVELS}
-TRACK_SECONDS = 10.0
 PLAY_SECONDS = 10.0
 
 SAMPLES = {
@@ -67,6 +71,7 @@ TITLE_MARGIN = 0.25
 MAX_SHIFT = 5.0
 OVERSAMPLE = 4
 SILENT = 0.001         # below this the output is silent (-60 dBFS)
+FIT_RANGE = 20.0       # dB: the part of the samples their gains are fitted on
 
 
 # Levels
@@ -162,7 +167,7 @@ class Run:
     kept with its time on the recording's clock (the program's own clock,
     shifted by when it started after the recorder)."""
 
-    def __init__(self, display, pulse, folder, *args, timeout=120, settings=None):
+    def __init__(self, display, pulse, folder, *args, timeout=120, settings=None, data=None):
         self.file = os.path.join(folder, "run.raw")
         env = pulse.env(display.env())
         if settings is not None:
@@ -188,7 +193,7 @@ class Run:
                 time.sleep(0.01)
             recorded_from = time.monotonic()
             program_from = time.monotonic()
-            game = subprocess.run([PROGRAM] + [str(a) for a in args], cwd=os.path.abspath(BUILD_DIR),
+            game = subprocess.run([PROGRAM] + [str(a) for a in args], cwd=data or os.path.abspath(BUILD_DIR),
                                   env=env, stdin=subprocess.DEVNULL,
                                   capture_output=True, text=True, timeout=timeout)
             time.sleep(0.3)
@@ -215,6 +220,10 @@ class Run:
             if tuple(said) == words:
                 return at + self.shift
         raise AssertionError("the program never said %r: %s" % (" ".join(words), self.output))
+
+    def moments(self, *words):
+        """Every time the program said `words`, on the recording's clock."""
+        return [at + self.shift for at, said in self.lines if tuple(said) == words]
 
     def has(self, *words):
         return any(tuple(said) == words for _, said in self.lines)
@@ -372,7 +381,10 @@ def settle(signal, group, start):
 
 def fit_gains(signal, placed):
     """Least-squares gains of all the placed samples at once, in overlapping
-    groups; the music is what is left over."""
+    groups; the music is what is left over. Only where the samples together
+    are loud (within FIT_RANGE of their loudest) are they fitted: in their
+    quiet tails the music, which can share their notes, would pull the
+    gains."""
     placed.sort(key=lambda p: p.start)
     group, end = [], -1
     for p in placed + [None]:
@@ -383,13 +395,21 @@ def fit_gains(signal, placed):
             for i, q in enumerate(group):
                 t = template(q.name)[:hi - q.start]
                 columns[q.start - lo:q.start - lo + t.size, i] = t
-            gains = numpy.linalg.lstsq(columns, signal[lo:hi], rcond=None)[0]
+            loud = loud_rows(columns)
+            gains = numpy.linalg.lstsq(columns[loud], signal[lo:hi][loud], rcond=None)[0]
             for q, g in zip(group, gains):
                 q.gain = float(g)
             group = []
         if p is not None:
             group.append(p)
             end = max(end, p.start + template(p.name).size)
+
+
+def loud_rows(columns):
+    """The rows in which the samples' summed envelope (over 256 frames) is
+    within FIT_RANGE of its peak."""
+    level = numpy.convolve(numpy.abs(columns).sum(axis=1), numpy.ones(BLOCK) / BLOCK, "same")
+    return level >= level.max() * 10 ** (-FIT_RANGE / 20)
 
 
 def music_alone(run, placed):
@@ -409,19 +429,6 @@ def sample_loudness(p, span):
 
 
 # Figures
-
-def track_figures(run):
-    """A track alone: the recording's last TRACK_SECONDS of sound, less a
-    margin at both ends (the track stops as the program quits)."""
-    loud = numpy.nonzero(numpy.abs(run.mono) > SILENT)[0]
-    last = (loud[-1] if loud.size else 0) / CAPTURE_RATE
-    first = max(0.0, last - TRACK_SECONDS + 1.0)
-    part = run.stereo[int(first * CAPTURE_RATE):int((last - 0.2) * CAPTURE_RATE)]
-    k = weighted(part)
-    low, high = short_term_range(k, 0.0, part.shape[0] / CAPTURE_RATE)
-    return {"peak": sample_peak(part), "true_peak": true_peak(part), "clipped": clipped(part),
-            "loudness": loudness(k), "short_low": low, "short_high": high}
-
 
 def play_figures(run):
     """Peaks of the whole run (title, level-up, play); for each shot and explosion its own
@@ -490,39 +497,293 @@ def dropouts(run):
     return int(gaps.size)
 
 
-def steady_run(display, pulse, folder, *args, settings=None):
+def steady_run(display, pulse, folder, *args, settings=None, data=None):
     """A run recorded whole: one that broke up under load is recorded again
     (what is measured is the mix, not the machine's load)."""
     for _ in range(RETRIES):
-        run = Run(display, pulse, tempfile.mkdtemp(dir=folder), *args, settings=settings)
+        run = Run(display, pulse, tempfile.mkdtemp(dir=folder), *args, settings=settings, data=data)
         if dropouts(run) == 0:
             return run
     return run
 
 
+# The parts of a track
+
+TRACK_FILES = {"intro": "background/intro.mid", "wongame": "won/wongame.mid"}
+TRACK_FILES.update({"level%d" % n: "background/level%d.mid" % n for n in range(1, 7)})
+TUNE_CHANNELS = (3, 4)    # the lead, and the breakdown's counter-melody
+DRUM_CHANNEL = 9
+KICK_KEYS = (35, 36)
+# Each part is the track with only some of its notes, played by the same
+# synthesiser with the same patches, recorded the same way.
+PARTS = {
+    "whole": lambda channel, key: True,
+    "tune": lambda channel, key: channel in TUNE_CHANNELS,
+    "rest": lambda channel, key: channel not in TUNE_CHANNELS,
+    "kick": lambda channel, key: channel == DRUM_CHANNEL and key in KICK_KEYS,
+}
+LEAD_IN = 2.0           # s at least of the track's end before its restart
+THEME_SECONDS = 9.0     # of the theme after the restart
+BREAKDOWN_SECONDS = 7.0
+KICK_SECONDS = 4.0
+EDGE = 0.2              # s left out at each end of a stretch
+TUNE_SOUNDS = -50.0     # LUFS: momentary loudness at which the tune sounds
+MOMENTARY_HOP = 0.1
+LOOP_SPAN = 0.75        # s either side of the restart looked at for a dip
+MAX_LATENCY = 0.3       # s from the program's start of a stretch to its sound
+KICK_BAND = (60.0, 150.0)
+LOW_RUMBLE = 40.0
+
+
+class Layout:
+    """Where a track's sections are: its bars, its tempo, the first bar of
+    its breakdown, and the beats from which the runs start."""
+
+    def __init__(self, name):
+        self.name = name
+        self.path = os.path.join(os.path.abspath(BUILD_DIR), "sounds", TRACK_FILES[name])
+        self.midi = mido.MidiFile(self.path)
+        tempo = next(m.tempo for t in self.midi.tracks for m in t if m.type == "set_tempo")
+        self.bpm = mido.tempo2bpm(tempo)
+        bar_ticks = 4 * self.midi.ticks_per_beat
+        ticks, counter = 0, []
+        for t in self.midi.tracks:
+            now = 0
+            for m in t:
+                now += m.time
+                if m.type == "note_on" and m.velocity and m.channel == TUNE_CHANNELS[1]:
+                    counter.append(now // bar_ticks)
+            ticks = max(ticks, now)
+        self.bars = ticks // bar_ticks
+        self.bar_seconds = 240.0 / self.bpm
+        lead_bars = int(math.ceil(LEAD_IN / self.bar_seconds))
+        self.loop_beat = 4 * (self.bars - lead_bars)
+        self.lead_in = lead_bars * self.bar_seconds
+        self.breakdown_beat = 4 * min(counter) if counter else None
+
+
+def part_midi(midi, keep):
+    """The track with only the notes `keep(channel, key)` holds; every
+    controller, program and the track's length stay."""
+    out = mido.MidiFile(type=midi.type, ticks_per_beat=midi.ticks_per_beat)
+    for track in midi.tracks:
+        kept, carried = mido.MidiTrack(), 0
+        for m in track:
+            if m.type in ("note_on", "note_off") and not keep(m.channel, m.note):
+                carried += m.time
+                continue
+            kept.append(m.copy(time=m.time + carried))
+            carried = 0
+        out.tracks.append(kept)
+    return out
+
+
+def part_data(folder, layout, part):
+    """A data folder for the game in which the track plays only that part:
+    the build's images and sounds linked, the track written anew."""
+    build = os.path.abspath(BUILD_DIR)
+    root = tempfile.mkdtemp(dir=folder, prefix="%s-%s-" % (layout.name, part))
+    os.symlink(os.path.join(build, "images"), os.path.join(root, "images"))
+    shutil.copytree(os.path.join(build, "sounds"), os.path.join(root, "sounds"), copy_function=os.symlink)
+    target = os.path.join(root, "sounds", TRACK_FILES[layout.name])
+    os.unlink(target)
+    part_midi(layout.midi, PARTS[part]).save(target)
+    return root
+
+
+def record_parts(display, pulse, folder, names=TRACKS):
+    """For every track: the whole, the tune alone and the rest alone from
+    just before the loop's restart into the theme and through the breakdown,
+    and the kick alone. {name: (layout, {(part, stretch): run})}"""
+    out = {}
+    for name in names:
+        layout = Layout(name)
+        runs = {}
+        plan = [("loop", layout.loop_beat, layout.lead_in + THEME_SECONDS)]
+        if layout.breakdown_beat is not None:
+            plan.append(("breakdown", layout.breakdown_beat, BREAKDOWN_SECONDS))
+        for part in ("whole", "tune", "rest", "kick"):
+            if part == "kick":
+                plan = [("loop", layout.loop_beat, layout.lead_in + KICK_SECONDS)]
+            words = [w for _, beat, seconds in plan for w in ("%.2f" % seconds, beat)]
+            data = part_data(folder, layout, part)
+            for _ in range(RETRIES):
+                run = Run(display, pulse, tempfile.mkdtemp(dir=folder), "--track", name, *words, data=data)
+                run.stretches = [stretch for stretch, _, _ in plan]
+                # the tune and the kick fall silent between their notes
+                if played_whole(run, plan) and (part in ("tune", "kick") or not stretch_dropouts(run)):
+                    break
+            runs[part] = run
+        out[name] = (layout, runs)
+    return out
+
+
+def played_whole(run, plan):
+    """The run ended cleanly, each stretch played for its time, and the
+    recording holds it all (a recorder that connected late holds less)."""
+    if run.status != 0 or not run.has("quit") or run.stereo.shape[0] < run.moment("quit") * CAPTURE_RATE:
+        return False
+    starts = run.moments("track") + [run.moment("quit")]
+    return len(starts) == len(plan) + 1 and all(
+        b - a >= seconds - EDGE for a, b, (_, _, seconds) in zip(starts, starts[1:], plan))
+
+
+def stretch_dropouts(run):
+    """Stretches of exact silence inside a track's stretches once they sound:
+    the stream ran dry."""
+    starts = run.moments("track") + [run.moment("quit")]
+    gaps = 0
+    for i in range(len(run.stretches)):
+        a = int((onset(run, starts[i]) + EDGE) * CAPTURE_RATE)
+        b = int((starts[i + 1] - EDGE) * CAPTURE_RATE)
+        sound = numpy.nonzero(numpy.any(run.stereo[a:b] != 0.0, axis=1))[0]
+        gaps += int(numpy.count_nonzero(numpy.diff(sound) > DROPOUT)) if sound.size > 1 else 1
+    return gaps
+
+
+def onset(run, at):
+    """Where the track's sound starts on the recording, after the program
+    started it at `at`."""
+    start = int(max(0.0, at - 0.05) * CAPTURE_RATE)
+    loud = numpy.nonzero(numpy.abs(run.mono[start:]) > SILENT)[0]
+    return (start + (loud[0] if loud.size else 0)) / CAPTURE_RATE
+
+
+def latency(run, stretch):
+    """How long after the program started a stretch its sound arrives: the
+    whole track and the rest sound from their first beat on (the tune and
+    the kick may rest there)."""
+    starts = run.moments("track")
+    i = run.stretches.index(stretch)
+    return min(max(onset(run, starts[i]) - starts[i], 0.0), MAX_LATENCY)
+
+
+def span_of(run, stretch, start, seconds, late):
+    """Part of a run's stretch ("loop" or "breakdown"): from `start` s after
+    the track's sound arrives (`late` s after the program starts it), for
+    `seconds` at most."""
+    starts = run.moments("track") + [run.moment("quit")]
+    i = run.stretches.index(stretch)
+    at = starts[i] + late + start
+    end = min(at + seconds, starts[i + 1] - EDGE)
+    return run.stereo[int(at * CAPTURE_RATE):int(end * CAPTURE_RATE)]
+
+
+def momentary(stereo, hop=MOMENTARY_HOP):
+    """The momentary loudness (0.4 s) every hop through a stretch."""
+    k = weighted(stereo)
+    size, step = int(MOMENTARY * CAPTURE_RATE), int(hop * CAPTURE_RATE)
+    return numpy.array([loudness(k[i:i + size]) for i in range(0, max(1, k.shape[0] - size), step)])
+
+
+def tune_over_rest(tune, rest):
+    """The tune's loudness over the rest's, and the share of the moments in
+    which the tune sounds that it is the louder."""
+    over = loudness(weighted(tune)) - loudness(weighted(rest))
+    a, b = momentary(tune), momentary(rest)
+    n = min(a.size, b.size)
+    sounding = a[:n] > TUNE_SOUNDS
+    share = float(numpy.mean(a[:n][sounding] > b[:n][sounding])) if sounding.any() else 0.0
+    return over, share
+
+
+def band_share(stereo, lo, hi):
+    if stereo.shape[0] == 0:
+        return float("nan")
+    mono = stereo.mean(axis=1)
+    power = numpy.abs(numpy.fft.rfft(mono)) ** 2
+    freqs = numpy.fft.rfftfreq(mono.size, 1.0 / CAPTURE_RATE)
+    return float(power[(freqs >= lo) & (freqs < hi)].sum() / max(power[freqs >= 20].sum(), 1e-24))
+
+
+def part_figures(layout, runs):
+    """A track's figures as heard: the theme after the restart (peaks and
+    loudness), the tune against the rest over the theme and the breakdown,
+    the breakdown's loudness against the theme's, the loudness about the
+    loop's restart, and where the kick's energy lies."""
+    whole = runs["whole"]
+    late = {stretch: latency(runs["rest"], stretch) for stretch in whole.stretches}
+
+    def span(part, stretch, start, seconds):
+        return span_of(runs[part], stretch, start, seconds, late[stretch])
+    theme_span = ("loop", layout.lead_in + EDGE, THEME_SECONDS - 2 * EDGE)
+    breakdown_span = ("breakdown", EDGE, BREAKDOWN_SECONDS - 2 * EDGE)
+    theme = span("whole", *theme_span)
+    k = weighted(theme)
+    low, high = short_term_range(k, 0.0, theme.shape[0] / CAPTURE_RATE)
+    f = {"peak": sample_peak(theme), "true_peak": true_peak(theme), "clipped": clipped(theme),
+         "loudness": loudness(k), "short_low": low, "short_high": high, "bpm": layout.bpm}
+    f["tune_theme"], f["top_theme"] = tune_over_rest(span("tune", *theme_span), span("rest", *theme_span))
+    if "breakdown" in whole.stretches:
+        f["tune_breakdown"], f["top_breakdown"] = tune_over_rest(span("tune", *breakdown_span),
+                                                                 span("rest", *breakdown_span))
+        f["breakdown"] = loudness(weighted(span("whole", *breakdown_span)))
+    # the restart: the quietest moment about it against the run's middling one
+    around = span("whole", "loop", 0.0, layout.lead_in + THEME_SECONDS)
+    levels = momentary(around, 0.05)
+    times = numpy.arange(levels.size) * 0.05 + MOMENTARY / 2
+    near = numpy.abs(times - layout.lead_in) <= LOOP_SPAN
+    # a run cut short before the restart has no dip to show, and fails
+    f["loop_dip"] = float(numpy.median(levels) - levels[near].min()) if near.any() else float("inf")
+    kick = span("kick", "loop", 0.0, layout.lead_in + KICK_SECONDS)
+    f["kick_band"] = band_share(kick, *KICK_BAND)
+    f["kick_low"] = band_share(kick, 20.0, LOW_RUMBLE)
+    f["kick_peak_hz"] = kick_peak(kick)
+    return f
+
+
+def kick_peak(stereo):
+    if stereo.shape[0] < 2:
+        return float("nan")
+    mono = stereo.mean(axis=1)
+    power = numpy.abs(numpy.fft.rfft(mono)) ** 2
+    freqs = numpy.fft.rfftfreq(mono.size, 1.0 / CAPTURE_RATE)
+    band = freqs >= 15
+    return float(freqs[band][numpy.argmax(power[band])])
+
+
 def record_all(display, pulse, folder):
-    tracks, levels = {}, {}
-    for name in TRACKS:
-        tracks[name] = steady_run(display, pulse, folder, "--track", name, TRACK_SECONDS)
+    tracks = record_parts(display, pulse, folder)
+    levels = {}
     for n in LEVELS:
         levels[n] = steady_run(display, pulse, folder, "--level", n, PLAY_SECONDS)
     return tracks, levels
 
 
-def main():
+def print_tracks(tracks):
+    print("track    BPM   dBFS    dBTP  clip   LUFS  short-term    tune/rest on top  breakdown tune/rest on top"
+          "  loop dip  kick 60-150 Hz <40 Hz peak")
+    for name, (layout, runs) in tracks.items():
+        f = part_figures(layout, runs)
+        line = "%-8s %3.0f %6.2f  %6.2f  %4d  %5.1f  %5.1f..%5.1f  %+5.1f LU %4.0f %%" % (
+            name, f["bpm"], f["peak"], f["true_peak"], f["clipped"], f["loudness"], f["short_low"],
+            f["short_high"], f["tune_theme"], 100 * f["top_theme"])
+        if "breakdown" in f:
+            line += "  %5.1f %+5.1f LU %4.0f %%" % (f["breakdown"], f["tune_breakdown"], 100 * f["top_breakdown"])
+        else:
+            line += "  %5s %8s %6s" % ("-", "-", "-")
+        line += "   %5.1f LU   %5.0f %%   %4.1f %% %3.0f Hz" % (
+            f["loop_dip"], 100 * f["kick_band"], 100 * f["kick_low"], f["kick_peak_hz"])
+        print(line)
+
+
+def main(argv):
+    tracks_only = "--tracks" in argv
+    names = [a for a in argv if a in TRACKS] or TRACKS
     with tempfile.TemporaryDirectory() as folder:
         display = Display()
         pulse = PulseServer(folder)
         try:
-            tracks, levels = record_all(display, pulse, folder)
+            if tracks_only:
+                tracks, levels = record_parts(display, pulse, folder, names), {}
+            else:
+                tracks, levels = record_all(display, pulse, folder)
         finally:
             pulse.close()
             display.close()
-        print("track     dBFS    dBTP  clipped   LUFS  short-term")
-        for name, run in tracks.items():
-            f = track_figures(run)
-            print("%-8s %6.2f  %6.2f  %5d  %6.1f  %5.1f..%5.1f" % (
-                name, f["peak"], f["true_peak"], f["clipped"], f["loudness"], f["short_low"], f["short_high"]))
+        print_tracks(tracks)
+        if not levels:
+            return 0
         print()
         print("play      dBFS    dBTP  clipped  effects dBFS  shots over music (LU)  explosions over music (LU)")
         for n, run in levels.items():
@@ -537,4 +798,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

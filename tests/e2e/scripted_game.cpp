@@ -17,11 +17,14 @@
 // game then goes on without firing for SECONDS (default 5) and is ended with
 // Esc.
 //
-//     cd BUILD && ./earthguard_scripted --track NAME SECONDS
+//     cd BUILD && ./earthguard_scripted --track NAME SECONDS [FROM_BEAT [SECONDS FROM_BEAT]...]
 //
 // plays one of the game's tracks (intro, level1 ... level6, wongame) on its
 // own for SECONDS after the same start-up, and quits: a reference recording
-// of that track.
+// of that track. With FROM_BEAT the looping track starts at that beat (the
+// library's own seek), so that a breakdown or the loop's restart comes
+// within the recording; more pairs play further stretches in turn, each
+// started afresh.
 //
 //     cd BUILD && ./earthguard_scripted --level N SECONDS
 //
@@ -45,6 +48,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "assets.h"
 #include "frame.h"
@@ -122,9 +126,15 @@ void framesfor(double seconds)
     }
 }
 
+// A stretch of a track: how long it plays, from which beat.
+struct stretch {
+    double seconds;
+    int from_beat;
+};
+
 // The track handles are filled by loadmusic, so the name is looked up after
 // start-up.
-int playtrack(const char *name, double seconds)
+int playtrack(const char *name, const std::vector<stretch> &stretches)
 {
     startup();
     const struct {
@@ -143,17 +153,32 @@ int playtrack(const char *name, double seconds)
         deinit();
         return 2;
     }
-    gamestopmidi();
-    milestone("track");
-    gameplaymidi(track, TRUE);
-    const double until = elapsed() + seconds;
-    while (elapsed() < until) {
-        showbuffer();
+    for (const stretch &s : stretches) {
+        gamestopmidi();
+        milestone("track");
+        gameplaymidi(track, TRUE);
+        if (s.from_beat > 0) {
+            midi_seek(s.from_beat);
+        }
+        const double until = elapsed() + s.seconds;
+        while (elapsed() < until) {
+            showbuffer();
+        }
     }
     gamestopmidi();
     milestone("quit");
     deinit();
     return 0;
+}
+
+// SECONDS [FROM_BEAT [SECONDS FROM_BEAT]...]
+std::vector<stretch> stretchesfrom(int count, char **words)
+{
+    std::vector<stretch> out;
+    for (int i = 0; i < count; i += 2) {
+        out.push_back({atof(words[i]), i + 1 < count ? atoi(words[i + 1]) : 0});
+    }
+    return out;
 }
 
 constexpr double TITLE_SECONDS = 2.0;
@@ -313,14 +338,14 @@ int playlevel(int level, double seconds)
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && strcmp(argv[1], "--track") == 0) {
-        return playtrack(argv[2], atof(argv[3]));
+    if (argc >= 4 && strcmp(argv[1], "--track") == 0) {
+        return playtrack(argv[2], stretchesfrom(argc - 3, argv + 3));
     }
     if (argc == 4 && strcmp(argv[1], "--level") == 0) {
         return playlevel(atoi(argv[2]), atof(argv[3]));
     }
     if (argc > 2) {
-        fprintf(stderr, "usage: earthguard_scripted [SECONDS] | --track NAME SECONDS | --level N SECONDS\n");
+        fprintf(stderr, "usage: earthguard_scripted [SECONDS] | --track NAME SECONDS [FROM_BEAT...] | --level N SECONDS\n");
         return 2;
     }
     return play(argc == 2 ? atof(argv[1]) : 5.0);

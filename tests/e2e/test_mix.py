@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 """The mix as the player hears it, on the game's own output: every track
-alone and every level's play (shots, explosions, pickups, the level-up call,
+alone (whole, its tune alone, the rest alone and the kick alone, about the
+loop's restart and through the breakdown) and every level's play (shots, explosions, pickups, the level-up call,
 the praise) from earthguard_scripted, through the library's mixer and its
 synthesiser with the shipped patches and allegro.cfg, recorded in real time
 from a PulseAudio null sink (mixfacts.py measures)."""
@@ -26,6 +27,13 @@ LEAST_SHOTS = 10
 LEAST_EXPLOSIONS = 4
 SILENT_LUFS = -70.0       # what is left of a silenced part
 SAME_LOUDNESS = 1.0       # LU: the same music through the same stretch of play
+TUNE_OVER_REST = 3.0      # LU: the tune alone over everything else
+TUNE_ON_TOP = 0.9         # share of the moments the tune sounds in which it is the louder
+LEVEL_RISE = 0.3          # LU: each level's theme over the one before (intro first)
+BREAKDOWN_WITHIN = 3.0    # LU: a breakdown against its theme
+LOOP_DIP = 6.0            # LU: the quietest moment about the restart under the run's median
+KICK_BAND_SHARE = 0.5     # of the kick's energy between 60 and 150 Hz
+KICK_RUMBLE_SHARE = 0.05  # of the kick's energy under 40 Hz
 # The library works out each note's volume in whole steps, rounding down, and
 # a lower MIDI volume leaves fewer of them: half the music volume measured
 # 7.4-7.6 dB down rather than 6.
@@ -50,12 +58,13 @@ class MixAsHeard(unittest.TestCase):
             if pulse is not None:
                 pulse.close()
             display.close()
-        cls.statuses = {"track " + name: run.status for name, run in tracks.items()}
+        cls.statuses = {"track %s %s" % (name, part): run.status
+                        for name, (_, runs) in tracks.items() for part, run in runs.items()}
         cls.statuses.update({"level %d" % n: run.status for n, run in levels.items()})
         cls.statuses.update({"volumes %d %d" % v: run.status for v, run in volumes.items()})
         cls.volumes = {v: mixfacts.volume_figures(run) for v, run in volumes.items()}
         cls.volumes[255, 255] = mixfacts.volume_figures(levels[1])
-        cls.tracks = {name: mixfacts.track_figures(run) for name, run in tracks.items()}
+        cls.tracks = {name: mixfacts.part_figures(layout, runs) for name, (layout, runs) in tracks.items()}
         cls.levels = {mixfacts.LEVEL_NAMES[n]: mixfacts.play_figures(run) for n, run in levels.items()}
 
     @classmethod
@@ -75,6 +84,44 @@ class MixAsHeard(unittest.TestCase):
                 self.assertEqual(f["clipped"], 0, "samples at full scale")
                 self.assertLessEqual(f["peak"], PEAK_LIMIT, "sample peak (dBFS)")
                 self.assertLessEqual(f["true_peak"], TRUE_PEAK_LIMIT, "true peak (dBTP)")
+
+    def test_the_tune_stands_on_top(self):
+        """The tune alone against everything else, over the theme and over
+        the breakdown (where the counter-melody carries it)."""
+        for name, f in self.tracks.items():
+            for stretch in ("theme", "breakdown"):
+                if "tune_" + stretch not in f:
+                    continue
+                with self.subTest(track=name, stretch=stretch):
+                    self.assertGreaterEqual(f["tune_" + stretch], TUNE_OVER_REST, "tune over the rest (LU)")
+                    self.assertGreaterEqual(f["top_" + stretch], TUNE_ON_TOP, "share of moments on top")
+
+    def test_intensity_rises_at_every_level(self):
+        order = ["intro"] + ["level%d" % n for n in range(1, 7)]
+        for before, after in zip(order, order[1:]):
+            a, b = self.tracks[before], self.tracks[after]
+            with self.subTest(before=before, after=after):
+                self.assertGreaterEqual(b["loudness"], a["loudness"] + LEVEL_RISE, "theme loudness (LUFS)")
+                self.assertGreater(b["bpm"], a["bpm"])
+
+    def test_breakdowns_keep_the_level_of_their_themes(self):
+        for name, f in self.tracks.items():
+            if "breakdown" not in f:
+                continue
+            with self.subTest(track=name):
+                self.assertLessEqual(abs(f["breakdown"] - f["loudness"]), BREAKDOWN_WITHIN,
+                                     "breakdown %.1f LUFS, theme %.1f" % (f["breakdown"], f["loudness"]))
+
+    def test_the_loop_restarts_without_a_dip(self):
+        for name, f in self.tracks.items():
+            with self.subTest(track=name):
+                self.assertLessEqual(f["loop_dip"], LOOP_DIP, "quietest moment about the restart (LU)")
+
+    def test_the_kick_sounds_where_small_speakers_play(self):
+        for name, f in self.tracks.items():
+            with self.subTest(track=name):
+                self.assertGreaterEqual(f["kick_band"], KICK_BAND_SHARE, "share in 60-150 Hz")
+                self.assertLessEqual(f["kick_low"], KICK_RUMBLE_SHARE, "share under 40 Hz")
 
     def test_every_sample_is_found_whole_at_the_mixers_gain(self):
         """The measure of the effects rests on finding each sample the game

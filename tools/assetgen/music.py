@@ -445,6 +445,15 @@ def compose_tune(tr, rng):
     tonic = tr.key
     fifth = (tr.key + 7) % 12
     second = (tr.key + tr.scale[1]) % 12
+
+    def ending(section, *wanted):
+        """The tune's last note in a phrase: the first of `wanted` that the last
+        chord holds, else that chord's fifth or third (never a note against it)."""
+        chord = tr.chords[section][-1]
+        for pc in wanted + (chord.fifth(), chord.third(), chord.root):
+            if pc in chord.pcs and (pc != tonic or tonic in wanted):
+                return pc
+        return chord.root
     opening = OPENINGS[tr.opening]
     theme_plan = [opening, pool[0], pool[1], pool[0], pool[2], pool[3], pool[1], cad_a]
     answer_plan = [opening, pool[0], pool[1], pool[0], pool[3], pool[4], pool[2], cad_b]
@@ -455,22 +464,22 @@ def compose_tune(tr, rng):
         if sec == "A":
             if theme is None:
                 theme, cur = phrase_notes(tr, rng, first, theme_plan, [3, 4, 5, 4, 6, 8, 5, 4],
-                                          fifth, lo, hi, None)
+                                          ending("A", fifth), lo, hi, None)
             notes = theme
         elif sec == "A2":
             if answer is None:
                 tail, cur = phrase_notes(tr, rng, first + 4, answer_plan[4:], [6, 8, 5, 2],
-                                         tonic, lo, hi, theme[-1][3] if theme else None,
+                                         ending("A2", tonic), lo, hi, theme[-1][3] if theme else None,
                                          motif_bars=(9, 9))
                 answer = [n for n in theme if n[0] < 4] + [(b + 4, s, l, p) for b, s, l, p in tail]
             notes = answer
         elif sec == "A3":
             notes, cur = phrase_notes(tr, rng, first, reprise_plan, [4, 5, 6, 5, 7, 9, 6, 2],
-                                      tonic, lo, hi, cur)
+                                      ending("A3", tonic), lo, hi, cur)
         else:   # breakdown: the counter-melody carries the tune, and leads back to the top
             plan = [COUNTER_RHYTHMS[r] for r in tr.counter]
             notes, cur = phrase_notes(tr, rng, first, plan, [6, 5, 4, 5, 3, 4, 2, 2],
-                                      second, lo, hi - 2, cur, motif_bars=(0, 2))
+                                      ending(sec, second), lo, hi - 2, cur, motif_bars=(0, 2))
             place_tune(tr, COUNTER, first, notes, tr.lead_vel - 2, rng)
             continue
         place_tune(tr, LEAD, first, notes, tr.lead_vel, rng)
@@ -598,12 +607,12 @@ def tracks():
             {"A": tokens("r....... 5.......")},
             {"A": arp([0, 2, 4, 6, 8, 10, 12, 14], [0, 1, 2, 3, 4, 3, 2, 1])},
             ["h e e q", "dq e dq e", "q q e e e e", "dq dq e h", "q e e q q"], ["dq e h", "q q h"],
-            [], 11, (72, 89), (50, 69), {PAD: 82, BASS: 86, ACC: 85, LEAD: 72, COUNTER: 61, DRUMS: 76},
+            [], 11, (72, 89), (50, 69), {PAD: 46, BASS: 49, ACC: 48, LEAD: 57, COUNTER: 48, DRUMS: 43},
             frozenset(), pad_voices=4, lead_vel=100, opening="h dq e")),
         # Level 1: F sharp minor, square-wave lead over clean guitar, a steady march.
         ("background/level1.mid", Track(
             "level1", 100, "F#", MINOR, ["A", "A2", "B"],
-            {"A": "F#m D A E F#m D Bm C#", "A2": "F#m D A E Bm D C#sus4 C#", "B": "D E F#m F#m D E C#sus4 C#"},
+            {"A": "F#m D A E F#m Bm D C#", "A2": "F#m D A E D E C# F#m", "B": "D E F#m C#m D E Bm C#"},
             {PAD: 48, BASS: 33, ACC: 27, LEAD: 80, COUNTER: 68},
             {"A": groove({"K": "x.......x.x.....", "S": "....x.......x...", "H": "x.o.x.o.x.o.x.o."},
                          {"K": "x.......x.......", "S": "....x.......x..o", "H": "x.o.x.o.x.o.x.o."},
@@ -615,12 +624,12 @@ def tracks():
              "B": arp([0, 4, 8, 12], [0, 1, 2, 1])},
             ["q e e q q", "dq dq e h", "h e e q", "e e e e q q", "dq e dq e"], ["q q h", "e e q h"],
             ["h h", "dq e h", "h q q", "h. q", "q q h", "dq dq q", "h h", "w"],
-            21, (73, 90), (49, 70), {PAD: 73, BASS: 83, ACC: 73, LEAD: 89, COUNTER: 96, DRUMS: 95},
+            21, (73, 90), (49, 70), {PAD: 43, BASS: 49, ACC: 43, LEAD: 107, COUNTER: 57, DRUMS: 56},
             frozenset(), pad_voices=4, lead_vel=98, opening="w-")),
         # Level 2: A minor, charang lead over harp stabs in 3+3+2, ride and toms.
         ("background/level2.mid", Track(
             "level2", 108, "A", MINOR, ["A", "A2", "B"],
-            {"A": "Am F C G Am F Dm E", "A2": "Am F C G F G Esus4 E", "B": "F G Am Am F G Esus4 E"},
+            {"A": "Am G F E Am C Dm F", "A2": "Am G F E Dm F E Am", "B": "Dm Am F C Dm Am F G"},
             {PAD: 95, BASS: 34, ACC: 46, LEAD: 84, COUNTER: 73},
             {"A": groove({"K": "x..x....x.x..x..", "S": "....x.......x...", "Y": "x.o.x.o.x.o.x.o.", "P": "..-...-...-...-."},
                          fill={"S": "....x.......x...", "T": "........x.o.....", "L": "............x.x."}),
@@ -631,12 +640,12 @@ def tracks():
              "B": arp([0, 6, 8], [(0, 1, 2), 1, (0, 2)])},
             ["dq dq e h", "e q e e q e", "q q e e e e", "de s q de s q", "h e e q"], ["dq e h", "q e e h"],
             ["dq e h", "h h", "q q h", "h q q", "dq dq q", "h. q", "q q q q", "w"],
-            32, (74, 91), (50, 71), {PAD: 62, BASS: 72, ACC: 65, LEAD: 83, COUNTER: 89, DRUMS: 84},
+            32, (74, 91), (50, 71), {PAD: 38, BASS: 45, ACC: 40, LEAD: 92, COUNTER: 55, DRUMS: 52},
             JINGLE, lead_vel=100, opening="h. q")),
         # Level 3: D minor with the dorian B, trumpet over electric piano, syncopated funk drums.
         ("background/level3.mid", Track(
             "level3", 116, "D", MINOR, ["A", "A2", "B"],
-            {"A": "Dm Bb F C Dm G Bb A", "A2": "Dm Bb F C Gm Bb Asus4 A", "B": "Bb C Dm Dm Bb C Asus4 A7"},
+            {"A": "Dm G C F Dm G Am C", "A2": "Dm G C F Gm Bb C Dm", "B": "Bb F C Am Bb F Gm G"},
             {PAD: 94, BASS: 38, ACC: 5, LEAD: 56, COUNTER: 40},
             {"A": groove({"K": "x.....x.x.....x.", "S": "....x..o.o..x...", "H": "x-x-x-x-x-x-x-x-", "O": "..............x."},
                          {"K": "x.....x...x..x..", "S": "....x..o....x.o.", "H": "x-x-x-x-x-x-x-x-", "O": "......x........."},
@@ -649,12 +658,12 @@ def tracks():
              "B": arp([0, 3, 6, 10, 12], [0, 1, 2, 1, 3])},
             ["e q e e q e", "q de s q e e", "e e q e e q", "s s e q s s e q", "dq dq q"], ["e e e e h", "dq dq-"],
             ["q q h", "dq e h", "h q q", "q q q q", "dq dq q", "h h", "q q h", "w"],
-            43, (74, 91), (50, 71), {PAD: 72, BASS: 71, ACC: 78, LEAD: 117, COUNTER: 118, DRUMS: 103},
+            43, (74, 91), (50, 71), {PAD: 44, BASS: 43, ACC: 47, LEAD: 105, COUNTER: 99, DRUMS: 63},
             JINGLE, lead_vel=102, opening="h dq e")),
         # Level 4: G minor, soprano sax over clavinet off-beat stabs, four on the floor.
         ("background/level4.mid", Track(
             "level4", 124, "G", MINOR, ["A", "A2", "B"],
-            {"A": "Gm Eb Bb F Gm Eb Cm D", "A2": "Gm Eb Bb F Cm Eb Dsus4 D", "B": "Eb F Gm Gm Eb F Dsus4 D7"},
+            {"A": "Gm Dm Eb Cm Gm Dm F D", "A2": "Gm Dm Eb Cm Eb Cm D Gm", "B": "Eb Cm Bb F Eb Cm D D7"},
             {PAD: 48, BASS: 36, ACC: 7, LEAD: 64, COUNTER: 79},
             {"A": groove({"K": "x...x...x...x...", "C": "....x.......x...", "S": "....o.......o...", "H": "-.-.-.-.-.-.-.-.", "O": "..o...o...o...o."},
                          fill={"S": "....x...oooxxxXX"}, turn={"T": "............o.o."}),
@@ -665,12 +674,12 @@ def tracks():
              "B": arp([2, 6, 10, 11, 12, 14], [(0, 1, 2), (0, 1, 2), 1, 2, 3, 2])},
             ["q e e q q", "e e s s e e e q", "e s s e e q q", "q q e e e e", "e q e e q e"], ["q e e h", "h h"],
             ["dq e h", "q q h", "q q q q", "h q q", "dq dq q", "h. q", "q q h", "w"],
-            54, (74, 91), (50, 71), {PAD: 66, BASS: 79, ACC: 72, LEAD: 97, COUNTER: 99, DRUMS: 99},
+            54, (74, 91), (50, 71), {PAD: 41, BASS: 49, ACC: 44, LEAD: 80, COUNTER: 61, DRUMS: 61},
             JINGLE, lead_vel=104, opening="w-")),
         # Level 5: C minor, overdriven guitar lead over a harpsichord sequence, breakbeat.
         ("background/level5.mid", Track(
             "level5", 132, "C", MINOR, ["A", "A2", "B"],
-            {"A": "Cm Ab Eb Bb Cm Ab Fm G", "A2": "Cm Ab Eb Bb Fm Ab Gsus4 G", "B": "Ab Bb Cm Cm Ab Bb Gsus4 G7"},
+            {"A": "Cm Ab Fm G Cm Bb Eb Fm", "A2": "Cm Ab Fm G Eb Fm G Cm", "B": "Fm Eb Ab Bb Fm Eb Ab G7"},
             {PAD: 95, BASS: 38, ACC: 6, LEAD: 29, COUNTER: 71},
             {"A": groove({"K": "x.x.......x..x..", "S": "....x..o.o..x..o", "H": "x-x-x-x-x-x-x-x-", "Y": "x...x...x...x..."},
                          {"K": "x.x....x..x.....", "S": "....x..o....x.o.", "H": "x-x-x-x-x-x-x-x-", "Y": "x...x...x...x..."},
@@ -683,13 +692,13 @@ def tracks():
             ["s s e q s s e q", "e e q e e q", "e s s e e q q", "de s q de s q", "e e s s e e e q"],
             ["e e e e h", "q h q"],
             ["q q h", "h q q", "q q q q", "dq e h", "dq dq q", "q q h", "h h", "h. q"],
-            65, (74, 92), (50, 71), {PAD: 63, BASS: 64, ACC: 71, LEAD: 100, COUNTER: 100, DRUMS: 100},
+            65, (74, 92), (50, 71), {PAD: 35, BASS: 36, ACC: 39, LEAD: 117, COUNTER: 66, DRUMS: 55},
             JINGLE, lead_vel=106, opening="h. q")),
         # Level 6, the final level: E minor entered from C and D, square lead, driving double-time.
         ("background/level6.mid", Track(
             "level6", 142, "E", MINOR, ["A", "A2", "B", "A3"],
-            {"A": "C D Em Em C D Bm B", "A2": "C D Em G Am C Bsus4 B", "B": "C D Em Em Am C Bsus4 B7",
-             "A3": "C D Em G Am D Bsus4 B"},
+            {"A": "C D Em Bm Am C D G", "A2": "C D Em Bm Am D B Em", "B": "Am Bm C G Am C Bsus4 B",
+             "A3": "C D Em G Am D B Em"},
             {PAD: 48, BASS: 38, ACC: 45, LEAD: 80, COUNTER: 40},
             {"A": groove({"K": "x..x..x.x..x..x.", "S": "....x.......x...", "C": "....x.......x...", "H": "x-x-x-x-x-x-x-x-", "Y": "x.o.x.o.x.o.x.o."},
                          fill={"S": "....x.x.xxxxXXXX", "X": "...............x"}, turn={"S": "....x.......x.xx"}),
@@ -701,12 +710,12 @@ def tracks():
             ["s s e q s s e q", "e e s s e e e q", "e s s e e q q", "e e e e q q", "q de s q e e"],
             ["e e q h", "q q h", "q h q"],
             ["q q h", "h q q", "dq e h", "q q q q", "dq dq q", "q q h", "h h", "h. q"],
-            76, (76, 93), (52, 73), {PAD: 65, BASS: 66, ACC: 74, LEAD: 101, COUNTER: 101, DRUMS: 106},
+            76, (76, 93), (52, 73), {PAD: 41, BASS: 42, ACC: 47, LEAD: 127, COUNTER: 108, DRUMS: 67},
             JINGLE, lead_vel=110, opening="h dq e")),
         # Won: C major, trumpet over strummed guitar and tambourine, a celebration.
         ("won/wongame.mid", Track(
             "wongame", 120, "C", MAJOR, ["A", "A2", "B"],
-            {"A": "C F/C G/B Am F G C G", "A2": "C F/C G/B Am Dm F Gsus4 G", "B": "F G Am Em F Dm Gsus4 G7"},
+            {"A": "C F/C G/B Am F G C G", "A2": "C F/C G/B Am Dm F G C", "B": "F G Am Em F Dm Gsus4 G7"},
             {PAD: 48, BASS: 33, ACC: 25, LEAD: 56, COUNTER: 60},
             {"A": groove({"K": "x.....x.x.......", "S": "....x.......x...", "A": "x.o.x.o.x.o.x.o.", "C": "....x.......x.x."},
                          fill={"M": "........x.x.....", "L": "............x.x.", "S": "....x..........."}),
@@ -717,7 +726,7 @@ def tracks():
              "B": arp([0, 2, 4, 6, 8, 10, 12, 14], [0, 2, 1, 3, 2, 4, 3, 1])},
             ["q e e q q", "dq dq e h", "e e q e e q", "q de s q e e", "h e e q"], ["q e e h", "h h"],
             ["h h", "q q h", "dq e h", "h q q", "q q q q", "dq dq q", "h h", "w"],
-            87, (72, 91), (48, 69), {PAD: 71, BASS: 84, ACC: 74, LEAD: 111, COUNTER: 111, DRUMS: 96},
+            87, (72, 91), (48, 69), {PAD: 44, BASS: 52, ACC: 45, LEAD: 105, COUNTER: 97, DRUMS: 59},
             PRAISE, lead_vel=104, opening="h. q")),
     ]
 

@@ -263,17 +263,22 @@ def midi_hz(m):
     return 440.0 * 2 ** ((m - 69) / 12.0)
 
 
+# The pickups sound over every level's track: their notes are all D, the one
+# pitch class in each level's key (F sharp, A, D, G, C and E minor).
+PICKUP_PITCH_CLASSES = (2,)
+
+
 def green():
-    # warm rising major arpeggio: life returns; the last bell has rung out before the end
-    return chime([midi_hz(m) for m in (72, 76, 79, 84)], 0.07, 0.14, bell, 0.66)
+    # warm bells rising by octaves: life returns; the last bell has rung out before the end
+    return chime([midi_hz(m) for m in (74, 86, 98, 86)], 0.07, 0.14, bell, 0.66)
 
 
 def yellow():
-    # bright electric trill climbing fast
+    # bright electric trill, leaping by octaves
     def zap(f, d, decay):
         n = int(d * RATE)
         return band_limited(np.full(n, f), odd_only=True, most=9) * env_ad(n, 0.002, decay) * 0.8
-    notes = [midi_hz(m) for m in (84, 88, 91, 96, 91, 96, 100)]
+    notes = [midi_hz(m) for m in (86, 98, 86, 98, 86, 98, 110)]
     return chime(notes, 0.045, 0.08, zap, 0.4)
 
 
@@ -285,8 +290,8 @@ def pink():
     b = np.sin(sweep(750, 2250, dur, 0.5)) * env_ad(n, 0.01, 0.18) * 0.5
     buf = np.zeros(int(0.8 * RATE))   # room for the whoop and the bells to ring out
     place(buf, a + b, 0.0)
-    place(buf, bell(midi_hz(93), 0.3, 0.12) * 0.6, 0.22)
-    place(buf, bell(midi_hz(100), 0.25, 0.1) * 0.5, 0.3)
+    place(buf, bell(midi_hz(98), 0.3, 0.12) * 0.6, 0.22)
+    place(buf, bell(midi_hz(110), 0.25, 0.1) * 0.5, 0.3)
     return finish(buf, fade_out=0.05)
 
 
