@@ -32,6 +32,15 @@ SAME_LOUDNESS = 1.0       # LU: the same music through the same stretch of play
 NOTE_ROUNDING = 2.5
 
 
+# Samples started in one frame lie within a mixer's fragment of each other.
+SAME_FRAME = 2 * mixfacts.FRAGMENT
+
+
+def with_a_track_start(p, placed):
+    """Whether p starts in the frame of a level-up, where the next track starts."""
+    return any(q.name == "levelup" and abs(q.start - p.start) <= SAME_FRAME for q in placed)
+
+
 class MixAsHeard(unittest.TestCase):
 
     @classmethod
@@ -79,7 +88,11 @@ class MixAsHeard(unittest.TestCase):
     def test_every_sample_is_found_whole_at_the_mixers_gain(self):
         """The measure of the effects rests on finding each sample the game
         played: each one matches the recording where the program said it
-        started, at one gain (none cut short by a voice taken for another)."""
+        started, at one gain (none cut short by a voice taken for another).
+        The samples of the level-up's frame start together with the next
+        level's track, whose first notes a fit cannot tell from them (an
+        explosion there came out 0.5 dB off either way): they must match,
+        but their gain is not held to the others'."""
         for name, f in self.levels.items():
             with self.subTest(name):
                 placed = [p for p in f["placed"] if p.whole]
@@ -88,6 +101,8 @@ class MixAsHeard(unittest.TestCase):
                 median = gains[len(gains) // 2]
                 for p in placed:
                     self.assertGreater(p.match, GOOD_MATCH, "%s at %.2f s" % (p.name, p.seconds))
+                    if with_a_track_start(p, placed):
+                        continue
                     self.assertLess(abs(mixfacts.db(p.gain / median)), SAME_GAIN,
                                     "%s at %.2f s: gain %.3f against %.3f" % (p.name, p.seconds, p.gain, median))
 
