@@ -32,15 +32,6 @@ SAME_LOUDNESS = 1.0       # LU: the same music through the same stretch of play
 NOTE_ROUNDING = 2.5
 
 
-# Samples started in one frame lie within a mixer's fragment of each other.
-SAME_FRAME = 2 * mixfacts.FRAGMENT
-
-
-def with_a_track_start(p, placed):
-    """Whether p starts in the frame of a level-up, where the next track starts."""
-    return any(q.name == "levelup" and abs(q.start - p.start) <= SAME_FRAME for q in placed)
-
-
 class MixAsHeard(unittest.TestCase):
 
     @classmethod
@@ -52,6 +43,7 @@ class MixAsHeard(unittest.TestCase):
             pulse = PulseServer(cls.folder.name)
             tracks, levels = mixfacts.record_all(display, pulse, cls.folder.name)
             volumes = mixfacts.record_volumes(display, pulse, cls.folder.name)
+            alone = mixfacts.record_effects_alone(display, pulse, cls.folder.name)
         except BaseException:
             cls.folder.cleanup()
             raise
@@ -62,6 +54,9 @@ class MixAsHeard(unittest.TestCase):
         cls.statuses = {"track " + name: run.status for name, run in tracks.items()}
         cls.statuses.update({"level %d" % n: run.status for n, run in levels.items()})
         cls.statuses.update({"volumes %d %d" % v: run.status for v, run in volumes.items()})
+        cls.statuses.update({"level %d, the music at 0" % n: run.status for n, run in alone.items()})
+        cls.alone = {mixfacts.LEVEL_NAMES[n]: [p for p in mixfacts.place_samples(run) if p.whole]
+                     for n, run in alone.items()}
         cls.volumes = {v: mixfacts.volume_figures(run) for v, run in volumes.items()}
         cls.volumes[255, 255] = mixfacts.volume_figures(levels[1])
         cls.tracks = {name: mixfacts.track_figures(run) for name, run in tracks.items()}
@@ -88,21 +83,23 @@ class MixAsHeard(unittest.TestCase):
     def test_every_sample_is_found_whole_at_the_mixers_gain(self):
         """The measure of the effects rests on finding each sample the game
         played: each one matches the recording where the program said it
-        started, at one gain (none cut short by a voice taken for another).
-        The samples of the level-up's frame start together with the next
-        level's track, whose first notes a fit cannot tell from them (an
-        explosion there came out 0.5 dB off either way): they must match,
-        but their gain is not held to the others'."""
+        started, and plays at one gain (none cut short by a voice taken for
+        another). The gains are judged in the same runs with the music at 0:
+        with the music, its notes pull a fit by half a decibel at times (the
+        samples of a level-up's frame start together with the next track)."""
         for name, f in self.levels.items():
             with self.subTest(name):
                 placed = [p for p in f["placed"] if p.whole]
+                self.assertTrue(placed, "no samples found")
+                for p in placed:
+                    self.assertGreater(p.match, GOOD_MATCH, "%s at %.2f s" % (p.name, p.seconds))
+        for name, placed in self.alone.items():
+            with self.subTest(name + ", the music at 0"):
                 self.assertTrue(placed, "no samples found")
                 gains = sorted(p.gain for p in placed)
                 median = gains[len(gains) // 2]
                 for p in placed:
                     self.assertGreater(p.match, GOOD_MATCH, "%s at %.2f s" % (p.name, p.seconds))
-                    if with_a_track_start(p, placed):
-                        continue
                     self.assertLess(abs(mixfacts.db(p.gain / median)), SAME_GAIN,
                                     "%s at %.2f s: gain %.3f against %.3f" % (p.name, p.seconds, p.gain, median))
 
