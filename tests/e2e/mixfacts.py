@@ -482,6 +482,14 @@ def record_volumes(display, pulse, folder):
     return runs
 
 
+def record_effects_alone(display, pulse, folder):
+    """Each level's run with the music at 0: the samples alone, so that a fit
+    finds each one's gain with nothing else there to pull it."""
+    return {n: Run(display, pulse, tempfile.mkdtemp(dir=folder), "--level", n, PLAY_SECONDS,
+                   settings="music_volume = 0\n")
+            for n in LEVELS}
+
+
 def dropouts(run):
     """Stretches of exact silence inside a run with music: the game's stream
     ran dry (on a machine too busy to feed it) and the server played nothing.

@@ -51,6 +51,7 @@ class MixAsHeard(unittest.TestCase):
             pulse = PulseServer(cls.folder.name)
             tracks, levels = mixfacts.record_all(display, pulse, cls.folder.name)
             volumes = mixfacts.record_volumes(display, pulse, cls.folder.name)
+            alone = mixfacts.record_effects_alone(display, pulse, cls.folder.name)
         except BaseException:
             cls.folder.cleanup()
             raise
@@ -62,6 +63,9 @@ class MixAsHeard(unittest.TestCase):
                         for name, (_, runs) in tracks.items() for part, run in runs.items()}
         cls.statuses.update({"level %d" % n: run.status for n, run in levels.items()})
         cls.statuses.update({"volumes %d %d" % v: run.status for v, run in volumes.items()})
+        cls.statuses.update({"level %d, the music at 0" % n: run.status for n, run in alone.items()})
+        cls.alone = {mixfacts.LEVEL_NAMES[n]: [p for p in mixfacts.place_samples(run) if p.whole]
+                     for n, run in alone.items()}
         cls.volumes = {v: mixfacts.volume_figures(run) for v, run in volumes.items()}
         cls.volumes[255, 255] = mixfacts.volume_figures(levels[1])
         cls.tracks = {name: mixfacts.part_figures(layout, runs) for name, (layout, runs) in tracks.items()}
@@ -126,10 +130,18 @@ class MixAsHeard(unittest.TestCase):
     def test_every_sample_is_found_whole_at_the_mixers_gain(self):
         """The measure of the effects rests on finding each sample the game
         played: each one matches the recording where the program said it
-        started, at one gain (none cut short by a voice taken for another)."""
+        started, and plays at one gain (none cut short by a voice taken for
+        another). The gains are judged in the same runs with the music at 0:
+        with the music, its notes pull a fit by half a decibel at times (the
+        samples of a level-up's frame start together with the next track)."""
         for name, f in self.levels.items():
             with self.subTest(name):
                 placed = [p for p in f["placed"] if p.whole]
+                self.assertTrue(placed, "no samples found")
+                for p in placed:
+                    self.assertGreater(p.match, GOOD_MATCH, "%s at %.2f s" % (p.name, p.seconds))
+        for name, placed in self.alone.items():
+            with self.subTest(name + ", the music at 0"):
                 self.assertTrue(placed, "no samples found")
                 gains = sorted(p.gain for p in placed)
                 median = gains[len(gains) // 2]
