@@ -46,11 +46,14 @@ bool started = false;
 MIDI *track = nullptr;
 int trackloops = FALSE;
 
-// The software synthesiser fails the whole of install_sound() when it finds
+// The tracks are played by the library's own synthesiser with the shipped
+// patches, never handed to a raw MIDI port that autodetection may find (a
+// device with no synthesiser listening, or one the library writes to after
+// failing to open it). It fails the whole of install_sound() when it finds
 // no patch set; the effects then play without music.
 bool installsound()
 {
-    bool installed = install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, NULL) == 0 ||
+    bool installed = install_sound(DIGI_AUTODETECT, MIDI_DIGMID, NULL) == 0 ||
                      install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL) == 0;
     if (installed) {
         applyvolumes();

@@ -485,9 +485,33 @@ def record_volumes(display, pulse, folder):
 def record_effects_alone(display, pulse, folder):
     """Each level's run with the music at 0: the samples alone, so that a fit
     finds each one's gain with nothing else there to pull it."""
-    return {n: Run(display, pulse, tempfile.mkdtemp(dir=folder), "--level", n, PLAY_SECONDS,
-                   settings="music_volume = 0\n")
+    return {n: steady_effects_run(display, pulse, folder, "--level", n, PLAY_SECONDS,
+                                  settings="music_volume = 0\n")
             for n in LEVELS}
+
+
+def effects_dropouts(run):
+    """Samples broken by exact silence in their first half: with the music at
+    0 the recording is silent between the samples, but a sample itself only
+    falls silent where the game's stream ran dry."""
+    broken = 0
+    for p in place_samples(run):
+        part = run.stereo[p.start:p.start + template(p.name).size // 2]
+        silent = numpy.all(part == 0.0, axis=1).astype(numpy.int8)
+        # the longest stretch of exact silence, from where each one starts and ends
+        edges = numpy.diff(numpy.concatenate(([0], silent, [0])))
+        longest = (numpy.nonzero(edges == -1)[0] - numpy.nonzero(edges == 1)[0]).max(initial=0)
+        broken += int(longest > DROPOUT)
+    return broken
+
+
+def steady_effects_run(display, pulse, folder, *args, settings=None):
+    """steady_run for a run with the music at 0."""
+    for _ in range(RETRIES):
+        run = Run(display, pulse, tempfile.mkdtemp(dir=folder), *args, settings=settings)
+        if effects_dropouts(run) == 0:
+            return run
+    return run
 
 
 def dropouts(run):

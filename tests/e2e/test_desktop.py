@@ -203,7 +203,9 @@ class SoundServerStream(GameOnDesktop):
         time.sleep(1.0)
         buffered = []
         for _ in range(10):
-            streams = game_streams()
+            # The sound watch may be opening the stream again just then: an
+            # idle null sink can hold back the first write for a second.
+            streams = wait_until(game_streams, 5)
             self.assertEqual(len(streams), 1, streams)
             self.assertFalse(streams[0]["corked"])
             buffered.append(streams[0]["buffer_us"] / 1000.0)
