@@ -227,11 +227,7 @@ def restart_pulse(pulse, sig=signal.SIGKILL, gap=0.5):
         os.kill(pulse.process.pid, sig)
         pulse.process.wait()
     time.sleep(gap)
-    pulse.process = subprocess.Popen(
-        ["pulseaudio", "-n", "-F", os.path.join(os.path.dirname(pulse.home), "server.pa"), "--daemonize=no",
-         "--exit-idle-time=-1"], env=pulse.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    if not wait_until(lambda: pulse.pactl("info") is not None, 30, 0.1):
-        raise RuntimeError("PulseAudio did not start again")
+    pulse.start(30)
 
 
 # Sound that has come back plays on: most of the windows of the next

@@ -384,17 +384,28 @@ class PulseServer:
         self.runtime = os.path.join(folder, "pulse-run")
         os.makedirs(self.home)
         os.makedirs(self.runtime, mode=0o700)
-        script = os.path.join(folder, "server.pa")
-        with open(script, "w") as f:
+        self.script = os.path.join(folder, "server.pa")
+        with open(self.script, "w") as f:
             f.write(".include /etc/pulse/default.pa\n"
                     "load-module module-null-sink sink_name=nullsink\n"
                     "set-default-sink nullsink\n")
+        self.start(10)
+
+    def start(self, timeout):
+        """Starts the server on this object's folders; it answers when this
+        returns."""
         self.process = subprocess.Popen(
-            ["pulseaudio", "-n", "-F", script, "--daemonize=no", "--exit-idle-time=-1"],
+            ["pulseaudio", "-n", "-F", self.script, "--daemonize=no", "--exit-idle-time=-1"],
             env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if not wait_until(lambda: self.pactl("info") is not None, 10, 0.1):
+        if not wait_until(lambda: self.pactl("info") is not None, timeout, 0.1):
             self.close()
             raise RuntimeError("PulseAudio did not start")
+
+    def describe(self):
+        """What the server has, for a message when a recording fails."""
+        return "server %s; sinks: %s; sources: %s" % (
+            "running" if self.process.poll() is None else "ended with %s" % self.process.returncode,
+            self.pactl("list", "sinks", "short"), self.pactl("list", "sources", "short"))
 
     def env(self, base=None):
         env = dict(base if base is not None else os.environ)
