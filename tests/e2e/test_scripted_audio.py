@@ -35,14 +35,13 @@ PROGRAM = os.path.join(os.path.abspath(BUILD_DIR), "earthguard_scripted")
 BANNER_BOX = (275, 246, 275 + 7 * 8, 246 + 8)  # "Level 2" in the library's 8x8 font
 PAUSE = 2.0
 AFTER_LEVEL_UP = 5.0     # seconds the program plays on before Esc
-REFERENCE_SECONDS = 5.0
 SOUND_LEVEL = 0.003      # RMS above this: something plays
 MATCH = 0.35             # normalised correlation that says "this sample is in there"
 NO_MATCH = 0.25          # (measured: 0.5-0.58 for the jingle and the explosions, 0.18 at most elsewhere)
 SAME_TRACK = 0.65        # likeness of a stretch's notes to the track playing in it
-TRACK_MARGIN = 0.15      # ... and how much closer to it than to the other track
-                         # (measured: 0.88-0.995 to the right track, 0.37-0.49 to the other,
-                         # 0.13 for the title's track against level one)
+TRACK_MARGIN = 0.1       # ... and how much closer to it than to the other track
+                         # (measured: 0.85-0.998 to the right track, 0.58-0.74 to the other:
+                         # the two keys share four notes; a wrong track turns these round)
 EXPLOSIONS = ["sounds/explosion/explode%d.wav" % n for n in (1, 2, 3)]
 # While the score rises the next shot and explosion sound over an explosion's
 # tail, so the explosions are looked for by their attack alone (measured with
@@ -165,8 +164,14 @@ class LevelUpAtTwenty(unittest.TestCase):
         cls.folder = tempfile.TemporaryDirectory()
         cls.display = Display()
         try:
-            cls.references = {name: cls.record_track(name) for name in ("level1", "level2")}
             cls.play_game()
+            # Each track over the stretch of it that the game played: level
+            # one's from Enter, level two's from the 20th hit, whose frame
+            # starts it with the level-up call and then holds the pause.
+            clock = cls.clock
+            cls.references = {
+                "level1": cls.record_track("level1", clock[1] - clock["play"], clock[19] - clock[1]),
+                "level2": cls.record_track("level2", clock["level 2"] - clock[19], clock["quit"] - clock["level 2"])}
         except BaseException:
             cls.display.close()
             cls.folder.cleanup()
@@ -178,16 +183,19 @@ class LevelUpAtTwenty(unittest.TestCase):
         cls.folder.cleanup()
 
     @classmethod
-    def record_track(cls, name):
+    def record_track(cls, name, skip, seconds):
+        """The notes of a track's `seconds` after its first `skip`."""
         folder = os.path.join(cls.folder.name, name)
         os.mkdir(folder)
-        run = Scripted(cls.display, folder, "--track", name, str(REFERENCE_SECONDS))
+        run = Scripted(cls.display, folder, "--track", name, str(skip + seconds))
         try:
             start = run.until("track")[0]
             end = run.until("quit")[0]
             assert run.finish() == 0, "the %s recording did not end cleanly" % name
         finally:
             run.kill()
+        # the capture may run ahead of the clock: the skip is its share of the run
+        start += (end - start) * skip / (skip + seconds)
         return note_profile(read_capture(run.capture), start, end)
 
     @classmethod

@@ -281,7 +281,8 @@ def check_installed_files(test, layout):
         with open(index) as f:
             patches = re.findall(r"^\s*\d+\s+(\S+\.pat)\b", f.read(), re.MULTILINE)
         test.assertTrue(patches, "the patch index names no patches")
-        missing = [p for p in patches if not (os.path.isabs(p) and os.path.isfile(p))]
+        # the synthesiser reads a relative name from the index's own folder
+        missing = [p for p in patches if not os.path.isfile(os.path.join(os.path.dirname(index), p))]
         test.assertEqual(missing, [], "patches the index names that are not installed")
 
     with test.subTest("desktop entry"):
