@@ -168,7 +168,9 @@ class InstalledGame(unittest.TestCase):
         with open(index) as f:
             patches = re.findall(r"^\s*\d+\s+(\S+\.pat)\b", f.read(), re.MULTILINE)
         self.assertGreater(len(patches), 100, index)
-        self.assertEqual([p for p in patches if not os.path.isfile(p)], [])
+        # the synthesiser reads a relative name from the index's own folder
+        here = os.path.dirname(index)
+        self.assertEqual([p for p in patches if not os.path.isfile(os.path.join(here, p))], [])
 
 
 if __name__ == "__main__":
