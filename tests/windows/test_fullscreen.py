@@ -78,6 +78,9 @@ class FullscreenUnderWine(unittest.TestCase):
         return (bool(numpy.all(picture == picture[:, :1, :, :1, :])) and
                 numpy.array_equal(picture[:, 0, :, 0, :], self.title) and not around.any())
 
+    def shows_title_at(self, x, y, title):
+        return harness.differing_pixels(winehelper.screenshot_at(self.display, x, y), title) == 0
+
     def assert_fullscreen(self, game):
         self.assertTrue(wait_until(lambda: window_is(self.display, (0, 0) + SCREEN), TIMEOUT, 0.2),
                         "the window does not cover the screen: %s %s"
@@ -90,6 +93,10 @@ class FullscreenUnderWine(unittest.TestCase):
         window = winehelper.find_window(self.display, "earthguard", timeout=TIMEOUT)
         self.assertIsNotNone(window, "no game window: " + game.text())
         wid, x, y = window
+        title = harness.pcx_image("images/instructions.pcx")
+        # The window opens before the game reads keys: F11 waits for the title.
+        self.assertTrue(wait_until(lambda: self.shows_title_at(x, y, title), TIMEOUT, 0.5),
+                        "no title in the window: " + game.text())
         self.display.xdotool("windowfocus", "--sync", wid)
         self.display.hold("F11", 0.3)
         self.assert_fullscreen(game)
@@ -102,9 +109,7 @@ class FullscreenUnderWine(unittest.TestCase):
         self.assertTrue(wait_until(lambda: window_is(self.display, (x, y) + harness.WINDOW), TIMEOUT, 0.2),
                         "the window is not back at (%d, %d): %s"
                         % (x, y, winehelper.visible_windows(self.display, "earthguard")))
-        title = harness.pcx_image("images/instructions.pcx")
-        self.assertTrue(wait_until(lambda: harness.differing_pixels(winehelper.screenshot_at(self.display, x, y),
-                                                                    title) == 0, TIMEOUT, 0.5),
+        self.assertTrue(wait_until(lambda: self.shows_title_at(x, y, title), TIMEOUT, 0.5),
                         "the window does not show the title (or the game started)")
         self.assertEqual(saved_fullscreen(), "no")
 
