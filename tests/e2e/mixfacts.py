@@ -175,6 +175,9 @@ def start_recorder(pulse, file):
     """A parec that records: its file grows before the game starts. One that
     has written nothing after RECORDER_START seconds is given up, with the
     server it talked to, which is started again."""
+    def records():
+        return os.path.exists(file) and os.path.getsize(file) > 0
+
     failures = []
     for _ in range(RETRIES):
         # An idle sink is suspended, and its monitor records nothing until a
@@ -184,8 +187,6 @@ def start_recorder(pulse, file):
         recorder = recording(file, pulse)
         # parec creates its file at once but takes a while to connect; the
         # game starts once the (running, silent) sink's sound arrives.
-        def records():
-            return os.path.exists(file) and os.path.getsize(file) > 0
         wait_until(lambda: records() or recorder.poll() is not None, RECORDER_START, 0.01)
         if records() and recorder.poll() is None:
             return recorder
@@ -511,8 +512,8 @@ def record_volumes(display, pulse, folder):
 def record_effects_alone(display, pulse, folder):
     """Each level's run with the music at 0: the samples alone, so that a fit
     finds each one's gain with nothing else there to pull it."""
-    return {n: steady_effects_run(display, pulse, folder, "--level", n, PLAY_SECONDS,
-                                  settings="music_volume = 0\n")
+    return {n: steady_run(display, pulse, folder, "--level", n, PLAY_SECONDS,
+                          settings="music_volume = 0\n", broken=effects_dropouts)
             for n in LEVELS}
 
 
@@ -531,15 +532,6 @@ def effects_dropouts(run):
     return broken
 
 
-def steady_effects_run(display, pulse, folder, *args, settings=None):
-    """steady_run for a run with the music at 0."""
-    for _ in range(RETRIES):
-        run = Run(display, pulse, tempfile.mkdtemp(dir=folder), *args, settings=settings)
-        if effects_dropouts(run) == 0:
-            return run
-    return run
-
-
 def dropouts(run):
     """Stretches of exact silence inside a run with music: the game's stream
     ran dry (on a machine too busy to feed it) and the server played nothing.
@@ -555,12 +547,14 @@ def dropouts(run):
     return int(gaps.size)
 
 
-def steady_run(display, pulse, folder, *args, settings=None, data=None):
-    """A run recorded whole: one that broke up under load is recorded again
-    (what is measured is the mix, not the machine's load)."""
+def steady_run(display, pulse, folder, *args, settings=None, data=None, broken=None):
+    """A run recorded whole: one that broke up under load (`broken`, by
+    default `dropouts`, finds any break) is recorded again (what is measured
+    is the mix, not the machine's load)."""
+    broken = broken or dropouts
     for _ in range(RETRIES):
         run = Run(display, pulse, tempfile.mkdtemp(dir=folder), *args, settings=settings, data=data)
-        if dropouts(run) == 0:
+        if broken(run) == 0:
             return run
     return run
 
