@@ -252,14 +252,18 @@ def first_sound(samples):
 
 
 def sound_return(pulse, game, listen=RETURN_LISTEN):
-    """Records the new server until the game's sound is heard on it (or
-    listen seconds pass): seconds from the server answering to the sound, or
-    None. The recording starts before the game can have reconnected."""
+    """Records the new server, which answers now, until the game's sound is
+    heard on it (or listen seconds of recording pass): seconds from the
+    server answering to the sound, or None, and the streams playing on the
+    server then. The recording starts before the game can have reconnected."""
+    answered = time.monotonic()
     recording = PulseRecording(pulse)
     started = time.monotonic()
     wait_until(lambda: time.monotonic() - started > listen or
                (game.running() and recording_has_sound(recording)), listen + 1, 0.25)
-    return first_sound(recording.stop())
+    streams = pulse.sink_inputs()
+    heard = first_sound(recording.stop())
+    return (None if heard is None else started - answered + heard), streams
 
 
 def recording_has_sound(recording):
@@ -276,13 +280,15 @@ SOUND_BACK_LINE = "earthguard: the sound had stopped; it plays again"
 
 
 class SoundOutcome:
-    def __init__(self, reached, seconds, stderr):
+    def __init__(self, reached, seconds, streams, stderr):
         self.reached = reached      # the game got to the moment and ran on
         self.seconds = seconds      # from the new server answering to the sound, or None
+        self.streams = streams      # what played on the new server at the end
         self.stderr = stderr
 
     def __repr__(self):
-        return "reached %r, sound after %r s, stderr %r" % (self.reached, self.seconds, self.stderr)
+        return "reached %r, sound after %r s, streams on the new server %r, stderr %r" % (
+            self.reached, self.seconds, self.streams, self.stderr)
 
 
 def sound_server_trial(moment, sig=signal.SIGKILL, first_start=False, gap=None):
@@ -290,13 +296,13 @@ def sound_server_trial(moment, sig=signal.SIGKILL, first_start=False, gap=None):
     again gap seconds later (random by default), or, first_start, started
     for the first time then."""
     game = FaultGame(pulse=True, pulse_later=first_start)
-    reached, seconds = False, None
+    reached, seconds, streams = False, None, None
     try:
         if game.reach(moment):
             restart_pulse(game.pulse, sig, gap=_random.uniform(0.2, 1.5) if gap is None else gap)
-            seconds = sound_return(game.pulse, game)
+            seconds, streams = sound_return(game.pulse, game)
             reached = game.running()
     finally:
         game.close()
     game.stderr.seek(0)
-    return SoundOutcome(reached, seconds, game.stderr.read().decode(errors="replace"))
+    return SoundOutcome(reached, seconds, streams, game.stderr.read().decode(errors="replace"))

@@ -449,19 +449,56 @@ class PulseServer:
             self.process.wait()
 
 
+RECORDER_START = 10.0  # s: parec connects in well under a second on a busy machine
+RECORDER_TRIES = 3
+
+
+def start_parec(server, file, channels, restart_server=False):
+    """A parec on the null sink's monitor that records into file: its file
+    has grown when this returns. What it says goes to file.err. One that has
+    written nothing after RECORDER_START seconds is given up and another
+    started; with restart_server, on a server started again (only where
+    nothing else uses it yet). Raises RuntimeError when none records."""
+    def records():
+        return os.path.exists(file) and os.path.getsize(file) > 0
+
+    failures = []
+    for _ in range(RECORDER_TRIES):
+        # An idle sink is suspended, and its monitor records nothing until a
+        # stream plays: a recorder that never connected would look like a
+        # game that never played. Kept running, it records from the moment
+        # parec connects.
+        server.pactl("unload-module", "module-suspend-on-idle")
+        with open(file + ".err", "w") as errors:
+            recorder = subprocess.Popen(
+                ["parec", "--device=nullsink.monitor", "--raw", "--format=s16le", "--channels=%d" % channels,
+                 "--rate=%d" % CAPTURE_RATE, "--latency-msec=20", file],
+                env=server.env(), stdout=subprocess.DEVNULL, stderr=errors)
+        # parec creates its file at once but takes a while to connect.
+        wait_until(lambda: records() or recorder.poll() is not None, RECORDER_START, 0.01)
+        if records() and recorder.poll() is None:
+            return recorder
+        recorder.terminate()
+        recorder.wait()
+        with open(file + ".err") as errors:
+            said = errors.read().strip()
+        failures.append("parec recorded nothing (%s; it said %r)" % (server.describe(), said))
+        if restart_server:
+            server.close()
+            server.start(10)
+    raise RuntimeError("no recording: " + "; ".join(failures))
+
+
 class PulseRecording:
     """What the server's null sink plays from now until stop(), as mono
-    floats in -1..1 (parec on the sink's monitor). parec writes to a file: a
-    pipe left unread until the end would fill in under a second and stall
-    the recording."""
+    floats in -1..1 (parec on the sink's monitor, recording when this
+    returns). parec writes to a file: a pipe left unread until the end would
+    fill in under a second and stall the recording."""
 
     def __init__(self, server):
         self.samples = None
         self.file = tempfile.NamedTemporaryFile(prefix="earthguard-parec-", suffix=".raw")
-        self.recorder = subprocess.Popen(["parec", "--device=nullsink.monitor", "--raw", "--format=s16le",
-                                          "--channels=1", "--rate=%d" % CAPTURE_RATE, "--latency-msec=20",
-                                          self.file.name],
-                                         env=server.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.recorder = start_parec(server, self.file.name, 1)
 
     def stop(self):
         import numpy
@@ -470,6 +507,7 @@ class PulseRecording:
             self.recorder.wait()
             data = self.file.read()
             self.file.close()
+            os.unlink(self.file.name + ".err")
             self.samples = numpy.frombuffer(data[: len(data) - len(data) % 2],
                                             dtype="<i2").astype(numpy.float64) / 32768.0
         return self.samples

@@ -28,7 +28,7 @@ import time
 import mido
 import numpy
 
-from harness import BUILD_DIR, CAPTURE_RATE, Display, PulseServer, wait_until, wav
+from harness import BUILD_DIR, CAPTURE_RATE, Display, PulseServer, start_parec, wav
 
 PROGRAM = os.path.join(os.path.abspath(BUILD_DIR), "earthguard_scripted")
 TRACKS = ["intro", "level1", "level2", "level3", "level4", "level5", "level6", "wongame"]
@@ -60,7 +60,6 @@ BLOCK = 256
 FRAGMENT = 512         # frames the library mixes at a time (allegro.cfg's alsa_fragsize)
 DROPOUT = 441          # frames of exact silence (10 ms) that only a starved stream leaves
 RETRIES = 3
-RECORDER_START = 10.0  # s: parec connects in well under a second on a busy machine
 SAME_FRAME = 0.005
 LOST = 0.2             # a frame's samples matching worse than this were not found
 WIDE = 0.35     # s: samples the program played this close together came from one frame
@@ -162,44 +161,6 @@ def short_term_range(weighted_signal, start, end, hop=0.1):
 
 # Recording
 
-def recording(file, pulse):
-    """parec on the null sink's monitor, into file; what it says goes to
-    file.err."""
-    with open(file + ".err", "w") as errors:
-        return subprocess.Popen(["parec", "--device=nullsink.monitor", "--raw", "--format=s16le", "--channels=2",
-                                 "--rate=%d" % CAPTURE_RATE, "--latency-msec=20", file],
-                                env=pulse.env(), stdout=subprocess.DEVNULL, stderr=errors)
-
-
-def start_recorder(pulse, file):
-    """A parec that records: its file grows before the game starts. One that
-    has written nothing after RECORDER_START seconds is given up, with the
-    server it talked to, which is started again."""
-    def records():
-        return os.path.exists(file) and os.path.getsize(file) > 0
-
-    failures = []
-    for _ in range(RETRIES):
-        # An idle sink is suspended, and its monitor records nothing until a
-        # stream plays: the recording would start whenever the game's sound
-        # did. Kept running, it records from the moment parec connects.
-        pulse.pactl("unload-module", "module-suspend-on-idle")
-        recorder = recording(file, pulse)
-        # parec creates its file at once but takes a while to connect; the
-        # game starts once the (running, silent) sink's sound arrives.
-        wait_until(lambda: records() or recorder.poll() is not None, RECORDER_START, 0.01)
-        if records() and recorder.poll() is None:
-            return recorder
-        recorder.terminate()
-        recorder.wait()
-        with open(file + ".err") as errors:
-            said = errors.read().strip()
-        failures.append("parec recorded nothing (%s; it said %r)" % (pulse.describe(), said))
-        pulse.close()
-        pulse.start(10)
-    raise RuntimeError("no recording: " + "; ".join(failures))
-
-
 class Run:
     """One run of the scripted game with its sound recorded from the null
     sink's monitor in real time, in stereo. Each line the program prints is
@@ -216,7 +177,9 @@ class Run:
             with open(os.path.join(config, "earthguard", "earthguard.cfg"), "w") as f:
                 f.write(settings)
             env["XDG_CONFIG_HOME"] = config
-        recorder = start_recorder(pulse, self.file)
+        # Nothing plays on the server yet: a recorder that does not record is
+        # given up with the server it talked to.
+        recorder = start_parec(pulse, self.file, 2, restart_server=True)
         try:
             recorded_from = time.monotonic()
             program_from = time.monotonic()

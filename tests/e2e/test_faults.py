@@ -92,7 +92,8 @@ class SoundServerGone(unittest.TestCase):
                 with self.subTest(first_start=first_start, moment=moment):
                     outcome = sound_server_trial(moment, first_start=first_start)
                     self.assertTrue(outcome.reached, "the game did not reach the %s or ended: %r" % (moment, outcome))
-                    self.assertIsNotNone(outcome.seconds, "no sound in %.0f s on the new server" % RETURN_LISTEN)
+                    self.assertIsNotNone(outcome.seconds,
+                                         "no sound in %.0f s on the new server: %r" % (RETURN_LISTEN, outcome))
 
 
 class ErrorStream(unittest.TestCase):
