@@ -62,6 +62,8 @@ DROPOUT = 441          # frames of exact silence (10 ms) that only a starved str
 RETRIES = 3
 SAME_FRAME = 0.005
 LOST = 0.2             # a frame's samples matching worse than this were not found
+LATE = 3.0      # s: longer than the silence an underrun leaves
+FOUND_LATE = 0.5  # a late sample's match there: clearly itself, not another like it
 WIDE = 0.35     # s: samples the program played this close together came from one frame
 # Samples that end this close to the program's quit are left out: the game
 # shuts its sound down then.
@@ -481,9 +483,11 @@ def record_effects_alone(display, pulse, folder):
 
 
 def effects_dropouts(run):
-    """Samples broken by exact silence in their first half: with the music at
-    0 the recording is silent between the samples, but a sample itself only
-    falls silent where the game's stream ran dry."""
+    """Samples broken by exact silence in their first half, or come late:
+    with the music at 0 the recording is silent between the samples, but a
+    sample itself only falls silent where the game's stream ran dry, and a
+    stream that ran dry between two samples plays all that follows late by
+    the silence it left (about 2 s here)."""
     broken = 0
     for p in place_samples(run):
         part = run.stereo[p.start:p.start + template(p.name).size // 2]
@@ -491,8 +495,18 @@ def effects_dropouts(run):
         # the longest stretch of exact silence, from where each one starts and ends
         edges = numpy.diff(numpy.concatenate(([0], silent, [0])))
         longest = (numpy.nonzero(edges == -1)[0] - numpy.nonzero(edges == 1)[0]).max(initial=0)
-        broken += int(longest > DROPOUT)
+        broken += int(longest > DROPOUT or came_late(run, p))
     return broken
+
+
+def came_late(run, p):
+    """Whether a sample that is not where the clock puts it plays clearly
+    within LATE seconds after. One that plays nowhere is not a break but a
+    fault of the game's, left for the tests to find."""
+    if p.match >= LOST:
+        return False
+    later = correlate(run.mono, template(p.name), p.start, p.start + int(LATE * CAPTURE_RATE))
+    return float(later.max()) > FOUND_LATE
 
 
 def dropouts(run):
