@@ -57,7 +57,7 @@ class FullscreenUnderWine(unittest.TestCase):
     def setUp(self):
         remove_settings()
         self.addCleanup(remove_settings)
-        self.display = harness.Display(SCREEN)
+        self.display = winehelper.Display(SCREEN)
         self.addCleanup(self.display.close)
         self.title = numpy.asarray(harness.pcx_image("images/instructions.pcx"), dtype=numpy.int32)
 

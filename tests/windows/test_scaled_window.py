@@ -32,7 +32,7 @@ def scaled_window(display):
 class ScaledWindowUnderWine(unittest.TestCase):
     def test_twice_the_picture_in_exact_blocks_on_a_1440p_screen(self):
         winehelper.prepare_prefix()
-        display = harness.Display(SCREEN)
+        display = winehelper.Display(SCREEN)
         self.addCleanup(display.close)
         game = winehelper.WineProgram("earthguard.exe", display=display)
         self.addCleanup(game.kill)

@@ -14,8 +14,8 @@ import winehelper
 from winehelper import Display, harness, wait_until
 
 TITLE_TIMEOUT = 90
-# Wine holds a hidden window about 2 s for a window manager to withdraw it
-# (there is none here); a loaded machine takes longer.
+# Wine holds a hidden window until the window manager has withdrawn it
+# (wmstate.py's part here); a loaded machine takes longer.
 EXIT_TIMEOUT = 30
 SENDER_TIMEOUT = 60
 MOMENTS = ("title", "banner", "play")

@@ -5,8 +5,9 @@
 """The Windows zip under wine: a throwaway wine prefix in the build folder
 with the unpacked zip copied onto its C: drive and its Z: drive (the whole
 Linux file system) taken away, so the game sees only what a player's
-machine would have. Private X servers come from the window tests' harness;
-sound goes to a private PulseAudio server's null sink, recorded with parec.
+machine would have. Private X servers come from the window tests' harness,
+each with the window manager's WM_STATE kept (wmstate.py); sound goes to a
+private PulseAudio server's null sink, recorded with parec.
 
   EARTHGUARD_WINDOWS_BUILD   the cross-build folder (tools/build-windows.sh)
   EARTHGUARD_BUILD_DIR       the Linux build, for the reference screenshots
@@ -25,7 +26,7 @@ TOP = os.path.abspath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(TOP, "tests", "e2e"))
 
 import harness  # noqa: E402
-from harness import Display, wait_until  # noqa: E402,F401
+from harness import wait_until  # noqa: E402,F401
 
 WINDOWS_BUILD = os.path.abspath(os.environ.get("EARTHGUARD_WINDOWS_BUILD", os.path.join(TOP, "build-windows")))
 PREFIX = os.path.join(WINDOWS_BUILD, "wine-prefix")
@@ -34,6 +35,27 @@ GAME_DIR = os.path.join(PREFIX, "drive_c", GAME_FOLDER)
 # Built beside the game but not shipped: copied into the game's folder on C:
 # because they read its images, sounds and allegro.cfg from there.
 TEST_PROGRAMS = ("unit_tests.exe", "framerate.exe", "sessionend.exe")
+
+
+class Display(harness.Display):
+    """The harness's X server, with wmstate.py keeping the windows' WM_STATE
+    as a desktop's window manager does: wine waits for it before it acts on
+    a window's focus or hides it."""
+
+    def __init__(self, size=(1024, 768)):
+        super().__init__(size)
+        self.wm = subprocess.Popen([sys.executable, os.path.join(HERE, "wmstate.py"), self.name],
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
+        if self.wm.stdout.readline().strip() != "ready":
+            self.wm.wait()
+            super().close()
+            raise RuntimeError("the WM_STATE keeper did not start")
+
+    def close(self):
+        self.wm.kill()
+        self.wm.wait()
+        self.wm.stdout.close()
+        super().close()
 
 
 def the_zip():
