@@ -92,11 +92,7 @@ def download_sizes():
 def time_to_title(server):
     chromium = browser.Browser()
     try:
-        page = chromium.first_page()
-        page.send("Page.enable")
-        page.send("Page.addScriptToEvaluateOnNewDocument", source=webhelper.FRAME_PROBE)
-        page.send("Page.navigate", url=server.url)
-        page.wait_for("window.presents && window.presents.length > 0", 60)
+        page = webhelper.open_probed(chromium, server.url)
         first = page.evaluate("window.presents[0]")
         page.close()
         return first

@@ -121,11 +121,7 @@ def main():
     server = browser.Server(webhelper.SITE)
     chromium = browser.Browser()
     try:
-        page = chromium.first_page()
-        page.send("Page.enable")
-        page.send("Page.addScriptToEvaluateOnNewDocument", source=webhelper.FRAME_PROBE)
-        page.send("Page.navigate", url=server.url)
-        page.wait_for("window.presents && window.presents.length > 0", 60)
+        page = webhelper.open_probed(chromium, server.url)
         page.pump(TITLE_SECONDS)
         sampler = Sampler(chromium_threads(chromium.process.pid))
         page.evaluate("window.presents = []")

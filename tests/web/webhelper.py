@@ -44,6 +44,18 @@ window.presents = [];
 })();
 """
 
+
+def open_probed(chromium, url, timeout=60):
+    """The browser's first page at url with FRAME_PROBE in it, once the game
+    has put its first picture on the canvas (or timeout seconds passed)."""
+    page = chromium.first_page()
+    page.send("Page.enable")
+    page.send("Page.addScriptToEvaluateOnNewDocument", source=FRAME_PROBE)
+    page.send("Page.navigate", url=url)
+    page.wait_for("window.presents && window.presents.length > 0", timeout)
+    return page
+
+
 # A tap on the game's sound output (the gain node its mixer feeds): mono
 # samples, with the audio clock's time of the first one.
 START_TAP = """
