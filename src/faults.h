@@ -8,6 +8,8 @@
 #ifndef EARTHGUARD_FAULTS_H
 #define EARTHGUARD_FAULTS_H
 
+#include <chrono>
+
 // Before the library starts: notes which ending signals the game was
 // started with ignored, as the library's start-up replaces them.
 void notesignals();
@@ -29,5 +31,13 @@ void leavedesktop();
 // configuration, so that it reads it anew (a sound server that started
 // since may change which device is the default).
 void forgetsoundsetup();
+
+// Whether every write to the sound device has failed for longer than span:
+// the library's ALSA driver then goes on mixing, so its voices move while
+// nothing plays. Where the platform cannot tell, never.
+bool soundwritesfailing(std::chrono::milliseconds span);
+
+// Before the sound starts again: the writes of the old device are forgotten.
+void forgetsoundwrites();
 
 #endif

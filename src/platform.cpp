@@ -46,27 +46,15 @@ int libraryplaysample(const SAMPLE *spl, int vol, int pan, int freq, int loop)
     return play_sample(spl, effectlevel(vol, effectsvolume), pan, freq, loop);
 }
 
-// The sound watch restarts the track after it reinstalls the sound.
-int libraryplaymidi(MIDI *midi, int loop)
-{
-    notetrack(midi, loop);
-    return play_midi(midi, loop);
-}
-
-void librarystopmidi()
-{
-    notetrack(nullptr, FALSE);
-    stop_midi();
-}
-
 } // namespace
 
 time_t (*gameclock)(time_t *) = time;
 void (*gamerest)(unsigned int) = libraryrest;
 void (*waitretrace)() = waitnextretrace;
 int (*gameplaysample)(const SAMPLE *, int, int, int, int) = libraryplaysample;
-int (*gameplaymidi)(MIDI *, int) = libraryplaymidi;
-void (*gamestopmidi)() = librarystopmidi;
+// Through the sound watch, which restarts the track after it reinstalls the sound.
+int (*gameplaymidi)(MIDI *, int) = playtrack;
+void (*gamestopmidi)() = stoptrack;
 
 void useplatform(const platformset &calls)
 {

@@ -27,7 +27,8 @@ constexpr const char *SOUND_BACK_LINE = "earthguard: the sound had stopped; it p
 
 // The mixer refills every few milliseconds and a loaded machine has left
 // its thread unscheduled for about a tenth of a second: a voice standing
-// still for a whole second while frames ran means the driver has stopped.
+// still for a whole second while frames ran means the driver has stopped,
+// and a second of failed writes that its stream has failed.
 constexpr auto STALL = std::chrono::milliseconds(1000);
 // Between tries to start the sound while no sound server answers.
 constexpr auto RETRY = std::chrono::milliseconds(1500);
@@ -109,6 +110,7 @@ void reinstall()
     watchvoice = NO_VOICE;
     remove_sound();
     forgetsoundsetup();
+    forgetsoundwrites();
     starttry();
     if (!started) {
         return;
@@ -155,13 +157,28 @@ void watchsound()
         }
         return;
     }
-    if (watchvoice != NO_VOICE && stalled(now)) {
+    if (watchvoice != NO_VOICE && (stalled(now) || soundwritesfailing(STALL))) {
         reinstall();
     }
 }
 
-void notetrack(MIDI *midi, int loop)
+// With no sound installed the library would still start its MIDI player,
+// which sends each event through the library's current MIDI driver; and
+// install_sound, when it is tried again, points that driver at every driver
+// it has in turn, the raw MIDI port's among them, whose port it never
+// opened. So the track waits for the sound, and the watch starts it then.
+int playtrack(MIDI *midi, int loop)
 {
     track = midi;
     trackloops = loop;
+    return started ? play_midi(midi, loop) : 0;
+}
+
+void stoptrack()
+{
+    track = nullptr;
+    trackloops = FALSE;
+    if (started) {
+        stop_midi();
+    }
 }

@@ -20,7 +20,9 @@ void startsound();
 // stderr.
 void watchsound();
 
-// The track the music plays, as the game last started or stopped it.
-void notetrack(MIDI *midi, int loop);
+// The game's tracks start and stop here, so that the watch knows which one
+// to restart; while the sound is not installed a track only waits for it.
+int playtrack(MIDI *midi, int loop);
+void stoptrack();
 
 #endif

@@ -15,3 +15,7 @@ void shorttimersleeps() {}
 void leavedesktop() {}
 
 void forgetsoundsetup() {}
+
+bool soundwritesfailing(std::chrono::milliseconds) { return false; }
+
+void forgetsoundwrites() {}

@@ -94,3 +94,7 @@ void leavedesktop()
 }
 
 void forgetsoundsetup() {}
+
+bool soundwritesfailing(std::chrono::milliseconds) { return false; }
+
+void forgetsoundwrites() {}
