@@ -59,6 +59,7 @@ SEARCH = 0.125
 BLOCK = 256
 FRAGMENT = 512         # frames the library mixes at a time (allegro.cfg's alsa_fragsize)
 DROPOUT = 441          # frames of exact silence (10 ms) that only a starved stream leaves
+AUDIBLE = 2 / FULL_SCALE  # two bits of the mix: a sample this loud is not silence
 RETRIES = 3
 SAME_FRAME = 0.005
 LOST = 0.2             # a frame's samples matching worse than this were not found
@@ -483,20 +484,30 @@ def record_effects_alone(display, pulse, folder):
 
 
 def effects_dropouts(run):
-    """Samples broken by exact silence in their first half, or come late:
-    with the music at 0 the recording is silent between the samples, but a
-    sample itself only falls silent where the game's stream ran dry, and a
-    stream that ran dry between two samples plays all that follows late by
-    the silence it left (about 2 s here)."""
+    """Samples broken by exact silence where they sound, or come late: with
+    the music at 0 the recording is silent between the samples, but a sample
+    itself only falls silent where the game's stream ran dry, and a stream
+    that ran dry between two samples plays all that follows late by the
+    silence it left (about 2 s here)."""
     broken = 0
     for p in place_samples(run):
-        part = run.stereo[p.start:p.start + template(p.name).size // 2]
-        silent = numpy.all(part == 0.0, axis=1).astype(numpy.int8)
-        # the longest stretch of exact silence, from where each one starts and ends
-        edges = numpy.diff(numpy.concatenate(([0], silent, [0])))
-        longest = (numpy.nonzero(edges == -1)[0] - numpy.nonzero(edges == 1)[0]).max(initial=0)
-        broken += int(longest > DROPOUT or came_late(run, p))
+        # one cut as the program quits is not judged
+        broken += int(p.whole and (silenced(run, p) or came_late(run, p)))
     return broken
+
+
+def silenced(run, p):
+    """Whether the recording is exactly silent for longer than DROPOUT
+    somewhere the sample, at its gain, would be heard (its quiet tail, a
+    bit or two of the mix, may round to silence)."""
+    t = template(p.name)
+    part = run.stereo[p.start:p.start + t.size]
+    silent = numpy.all(part == 0.0, axis=1).astype(numpy.int8)
+    edges = numpy.diff(numpy.concatenate(([0], silent, [0])))
+    for a, b in zip(numpy.nonzero(edges == 1)[0], numpy.nonzero(edges == -1)[0]):
+        if b - a > DROPOUT and numpy.abs(t[a:b]).max() * abs(p.gain) > AUDIBLE:
+            return True
+    return False
 
 
 def came_late(run, p):
