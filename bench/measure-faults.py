@@ -12,7 +12,8 @@ gone, and the sound server killed and started again.
     bench/measure-faults.py [TRIALS] [KIND...]
 TRIALS (default 100) per kind; KIND: sigterm sigint sighup sigterm-pulse
 (SIGTERM with the sound going to a private PulseAudio server) ignored-sigint
-ignored-sighup logout logout-hup xgone sound (default all). Prints, per
+ignored-sighup logout logout-hup xgone sound sound-first (the server started
+only after the game) (default all). Prints, per
 kind, the outcomes counted and the time from the fault to the end of the
 process (or, for sound, from the new server answering to the game's sound
 on it): median, 95th and 99th percentiles and worst."""
@@ -50,8 +51,8 @@ def ignored(sig):
     return trial
 
 
-def sound(moment):
-    outcome = faults.sound_server_trial(moment)
+def sound(moment, first_start=False):
+    outcome = faults.sound_server_trial(moment, first_start=first_start)
     if not outcome.reached:
         return False
     return outcome.seconds
@@ -68,6 +69,7 @@ KINDS = {
     "logout-hup": lambda m: faults.signal_trial([signal.SIGTERM, signal.SIGHUP], m),
     "xgone": faults.display_gone_trial,
     "sound": sound,
+    "sound-first": lambda m: sound(m, first_start=True),
 }
 
 
@@ -90,7 +92,7 @@ def main():
         for n in range(trials):
             moment = faults.MOMENTS[n % len(faults.MOMENTS)]
             result = KINDS[kind](moment)
-            if kind == "sound":
+            if kind.startswith("sound"):
                 counts["came back" if isinstance(result, float) else
                        "did not come back" if result is None else "game did not reach the moment or ended"] += 1
                 if isinstance(result, float):
