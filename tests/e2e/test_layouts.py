@@ -30,6 +30,24 @@ def set_layout(display, layout):
     subprocess.run(["setxkbmap", "-display", display.name, layout], check=True)
 
 
+# The keys labelled A and D drive left and right on every layout here.
+BACK = {LEFT: "d", RIGHT: "a"}
+NUDGE = 0.1
+NUDGES = 40
+
+
+def drive_back(display, shot, to):
+    """Nudges the turret back to x `to`: a busy machine can let a hold run
+    long, and the turret must stay on the level ground between the slopes
+    for the next key to be judged."""
+    for _ in range(NUDGES):
+        x, fit = find_turret(shot())
+        if fit >= 0.1 or abs(x - to) < MOVED:
+            return
+        display.hold(BACK[LEFT] if x < to else BACK[RIGHT], NUDGE)
+        time.sleep(0.1)
+
+
 def check_keys(test, display, shot, keys):
     """Holds each key in play and checks where the turret went."""
     for label, way in keys:
@@ -46,6 +64,7 @@ def check_keys(test, display, shot, keys):
             else:
                 test.assertGreater(moved * way, MOVED, "the key labelled %s did not drive %s (moved %d)"
                                    % (label, "left" if way == LEFT else "right", moved))
+                drive_back(display, shot, before)
 
 
 class KeysByLabel(unittest.TestCase):
