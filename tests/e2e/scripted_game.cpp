@@ -203,9 +203,10 @@ int play(double after)
         }
         parkworld(true);
         framewith(KEY_SPACE);
-        if (cgame->score() != score) {
-            score = cgame->score();
-            milestone("score", score);
+        // A rock that respawns onto a bullet (the empty slots lie at (0, 0))
+        // gives a second point in the same frame: each point is told.
+        while (score < cgame->score()) {
+            milestone("score", ++score);
         }
     }
     milestone("level", cgame->getLevel());
