@@ -15,7 +15,7 @@ The capture does not run in step with the clock (ALSA's null device takes
 sound as fast as the library mixes it), so the capture is only cut where the
 program said something had happened: its length when a line arrives bounds
 where the sounds that followed can start. The tracks are told apart by the
-notes they sound, against a recording of each track on its own, with the
+pitch classes they sound (their keys differ), against a recording of each track on its own, with the
 sound effects' own notes taken out of the comparison."""
 
 import os
@@ -40,8 +40,12 @@ MATCH = 0.35             # normalised correlation that says "this sample is in t
 NO_MATCH = 0.25          # (measured: 0.5-0.58 for the jingle and the explosions, 0.18 at most elsewhere)
 SAME_TRACK = 0.65        # likeness of a stretch's notes to the track playing in it
 TRACK_MARGIN = 0.1       # ... and how much closer to it than to the other track
-                         # (measured: 0.85-0.998 to the right track, 0.58-0.74 to the other:
-                         # the two keys share four notes; a wrong track turns these round)
+                         # (measured on the sanitizer build with every core loaded: 0.89-0.997
+                         # to the right track, and at least 0.73 closer to it than to the
+                         # other; a wrong track turns these round)
+LOWEST_NOTE = 200.0      # Hz: below it the drums and the bass's overtones blur the key
+HIGHEST_NOTE = 2000.0
+TUNING = 440.0           # Hz of the A the tracks are tuned to: each bin is centred on a note
 EXPLOSIONS = ["sounds/explosion/explode%d.wav" % n for n in (1, 2, 3)]
 # While the score rises the next shot and explosion sound over an explosion's
 # tail, so the explosions are looked for by their attack alone (measured with
@@ -52,19 +56,20 @@ SCORING_EFFECTS = ["sounds/gun/shot.wav"] + EXPLOSIONS
 
 
 def note_profile(signal, start, end, size=8192):
-    """How much sound there is at each semitone from 60 Hz to 2 kHz over a
-    stretch, as a unit vector. The synthesiser renders notes at the
-    capture's rate, so pitches are right even where the capture runs ahead of
-    the clock and stretches the time between notes."""
+    """How much sound there is at each of the twelve pitch classes over a
+    stretch, as a unit vector: the two tracks are in different keys, and the
+    notes that only one key has tell them apart. The synthesiser renders
+    notes at the capture's rate, so pitches are right even where the capture
+    runs ahead of the clock and stretches the time between notes."""
     part = stretch(signal, start, end)
     window = numpy.hanning(size)
     power = numpy.zeros(size // 2 + 1)
     for at in range(0, part.size - size, size // 2):
         power += numpy.abs(numpy.fft.rfft(part[at:at + size] * window)) ** 2
     freqs = numpy.fft.rfftfreq(size, 1.0 / CAPTURE_RATE)
-    band = (freqs > 60) & (freqs < 2000)
-    notes = numpy.round(12 * numpy.log2(freqs[band] / 60.0)).astype(int)
-    profile = numpy.bincount(notes, weights=power[band])
+    band = (freqs > LOWEST_NOTE) & (freqs < HIGHEST_NOTE)
+    pitch_classes = numpy.round(12 * numpy.log2(freqs[band] / TUNING)).astype(int) % 12
+    profile = numpy.bincount(pitch_classes, weights=power[band], minlength=12)
     norm = numpy.linalg.norm(profile)
     return profile / norm if norm else profile
 
