@@ -40,4 +40,9 @@ bool soundwritesfailing(std::chrono::milliseconds span);
 // Before the sound starts again: the writes of the old device are forgotten.
 void forgetsoundwrites();
 
+// How many times since start the sound device ran dry (the machine too busy
+// to feed it): what follows plays late by the silence left. Where the
+// platform cannot tell, 0.
+long soundunderruns();
+
 #endif

@@ -25,6 +25,9 @@ constexpr steady::rep NOT_FAILING = 0;
 // the library's sound thread, read by the frame loop's watch.
 std::atomic<steady::rep> failingsince{NOT_FAILING};
 
+// How many writes found the device run dry (the server played all it had).
+std::atomic<long> underruns{0};
+
 pcmwrite alsawrite()
 {
     void *alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
@@ -33,6 +36,9 @@ pcmwrite alsawrite()
 
 void notewrite(long written)
 {
+    if (written == -EPIPE || written == -ESTRPIPE) {
+        underruns.fetch_add(1);
+    }
     if (written >= 0) {
         failingsince.store(NOT_FAILING);
     } else if (written != -EAGAIN) {
@@ -56,6 +62,11 @@ bool soundwritesfailing(std::chrono::milliseconds span)
 {
     steady::rep since = failingsince.load();
     return since != NOT_FAILING && steady::now().time_since_epoch() - steady::duration(since) > span;
+}
+
+long soundunderruns()
+{
+    return underruns.load();
 }
 
 void forgetsoundwrites()

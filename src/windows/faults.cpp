@@ -98,3 +98,5 @@ void forgetsoundsetup() {}
 bool soundwritesfailing(std::chrono::milliseconds) { return false; }
 
 void forgetsoundwrites() {}
+
+long soundunderruns() { return 0; }

@@ -58,6 +58,8 @@ SHOT_ONSET = 0.1       # a shot's onset: its first 100 ms
 SEARCH = 0.125
 BLOCK = 256
 FRAGMENT = 512         # frames the library mixes at a time (allegro.cfg's alsa_fragsize)
+SETTLE_FRAGMENTS = 2   # how many the mixer may fill between two samples of one frame
+ATTACK = 0.1           # s: the start of a sample, where it is loudest
 DROPOUT = 441          # frames of exact silence (10 ms) that only a starved stream leaves
 AUDIBLE = 2 / FULL_SCALE  # two bits of the mix: a sample this loud is not silence
 RETRIES = 3
@@ -345,14 +347,14 @@ def place_samples(run):
     return found
 
 
-def group_residual(signal, group, starts):
+def group_residual(signal, group, starts, lo, hi):
     """What a least-squares fit of the group's samples at these starts
-    leaves of the signal over their span."""
-    lo = min(starts)
-    hi = min(signal.size, max(a + template(n).size for n, a in zip(group, starts)))
+    leaves of the signal over [lo, hi): the same span for every try, so
+    that the tries compare."""
+    hi = min(signal.size, hi)
     columns = numpy.zeros((hi - lo, len(group)))
     for i, (n, a) in enumerate(zip(group, starts)):
-        t = template(n)[:hi - a]
+        t = template(n)[:max(0, hi - a)]
         columns[a - lo:a - lo + t.size, i] = t
     part = signal[lo:hi]
     gains = numpy.linalg.lstsq(columns, part, rcond=None)[0]
@@ -361,14 +363,22 @@ def group_residual(signal, group, starts):
 
 def settle(signal, group, start):
     """The starts of a frame's samples: together, unless the mixer filled a
-    buffer between two of them, when one starts a buffer later (or earlier)."""
+    buffer or two between two of them (a busy machine lets it run between
+    the game's calls), when one starts that much later (or earlier)."""
     starts = [start] * len(group)
     if len(group) < 2:
         return starts
-    for i in range(len(group)):
-        tries = [starts[:i] + [start + d] + starts[i + 1:] for d in (-FRAGMENT, 0, FRAGMENT)
-                 if start + d >= 0]
-        starts = min(tries, key=lambda s: group_residual(signal, group, s))
+    moves = [k * FRAGMENT for k in range(-SETTLE_FRAGMENTS, SETTLE_FRAGMENTS + 1)]
+    # judged on the samples' attacks, where they stand over the music
+    lo = max(0, start - SETTLE_FRAGMENTS * FRAGMENT)
+    hi = start + SETTLE_FRAGMENTS * FRAGMENT + int(ATTACK * CAPTURE_RATE)
+    for i, name in enumerate(group):
+        # where the sample alone matches best is tried too: the group's start
+        # follows its loudest sample, and a long even tone places it loosely
+        alone = correlate(signal, template(name), lo, hi)
+        candidates = [start + d for d in moves if start + d >= lo] + [lo + int(numpy.argmax(alone))]
+        tries = [starts[:i] + [at] + starts[i + 1:] for at in candidates]
+        starts = min(tries, key=lambda s: group_residual(signal, group, s, lo, hi))
     return starts
 
 

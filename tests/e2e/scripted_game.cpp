@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "assets.h"
+#include "faults.h"
 #include "frame.h"
 #include "game.h"
 #include "platform.h"
@@ -245,10 +246,26 @@ int namedsample(const SAMPLE *spl, int vol, int pan_, int freq, int loop)
     return librarysample(spl, vol, pan_, freq, loop);
 }
 
+// Each time the sound device ran dry, told at the next frame: all that the
+// recording holds after it plays late by the silence left.
+long underrunstold = 0;
+void (*libraryretrace)() = nullptr;
+
+void retraceandtellunderruns()
+{
+    long underruns = soundunderruns();
+    if (underruns > underrunstold) {
+        underrunstold = underruns;
+        milestone("underrun");
+    }
+    libraryretrace();
+}
+
 void namesamples()
 {
     librarysample = gameplaysample;
-    useplatform({gameclock, gamerest, waitretrace, namedsample, gameplaymidi, gamestopmidi});
+    libraryretrace = waitretrace;
+    useplatform({gameclock, gamerest, retraceandtellunderruns, namedsample, gameplaymidi, gamestopmidi});
 }
 
 // Where a pickup sits so that a bullet fired upright hits it in the frame it
