@@ -66,6 +66,7 @@ RETRIES = 3
 SAME_FRAME = 0.005
 LOST = 0.2             # a frame's samples matching worse than this were not found
 LATE = 3.0      # s: longer than the silence an underrun leaves
+BREAK_SPAN = 1.5  # s either side of an underrun in which no sample is judged (half of SHORT_TERM)
 FOUND_LATE = 0.5  # a late sample's match there: clearly itself, not another like it
 WIDE = 0.35     # s: samples the program played this close together came from one frame
 # Samples that end this close to the program's quit are left out: the game
@@ -206,19 +207,30 @@ class Run:
         raw = raw[: raw.size - raw.size % 2]
         self.stereo = raw.reshape(-1, 2).astype(numpy.float64) / FULL_SCALE
         self.mono = self.stereo.mean(axis=1)
-        self.shift = 0.0
+        # (from, shift): from each moment of the program's clock on, how late
+        # the recording holds it (once place_samples knows); a new one after
+        # each time the sound device ran dry
+        self.shifts = [(0.0, 0.0)]
+
+    @property
+    def shift(self):
+        return self.shifts[0][1]
+
+    def shift_at(self, at):
+        """How late the recording holds what the program did at `at`."""
+        return [shift for since, shift in self.shifts if since <= at][-1]
 
     def moment(self, *words):
         """When the program said `words`, on the recording's clock (once the
         shift between the two is known)."""
         for at, said in self.lines:
             if tuple(said) == words:
-                return at + self.shift
+                return at + self.shift_at(at)
         raise AssertionError("the program never said %r: %s" % (" ".join(words), self.output))
 
     def moments(self, *words):
         """Every time the program said `words`, on the recording's clock."""
-        return [at + self.shift for at, said in self.lines if tuple(said) == words]
+        return [at + self.shift_at(at) for at, said in self.lines if tuple(said) == words]
 
     def has(self, *words):
         return any(tuple(said) == words for _, said in self.lines)
@@ -273,9 +285,10 @@ def place_samples(run):
     """Finds every sample the program played in the recording. The program's
     clock puts them all at their places but one shift: the recording starts
     when the game's stream first reaches the server, the sound device and the
-    server delay every sample alike. That shift is the one at which all the
-    samples together match best (shots alone repeat too regularly to tell);
-    each start is then found to the sample. The gains are fitted together, as
+    server delay every sample alike (until the device runs dry, when a new
+    shift begins). That shift is the one at which all the samples together
+    match best (shots alone repeat too regularly to tell); each start is then
+    found to the sample. The gains are fitted together, as
     a shot and an explosion often start in the same frame."""
     played = run.samples()
     names = sorted({name for _, name in played})
@@ -292,18 +305,22 @@ def place_samples(run):
             spread[k:] = numpy.maximum(spread[k:], blocks[:-k])
             spread[:-k] = numpy.maximum(spread[:-k], blocks[k:])
         coarse[name] = spread
-    shifts = numpy.arange(-int(MAX_SHIFT * CAPTURE_RATE) // block, int(SEARCH * CAPTURE_RATE) // block)
-    score = numpy.zeros(shifts.size)
-    for at, name in played:
-        where = int(at * CAPTURE_RATE) // block + shifts
-        inside = (where >= 0) & (where < coarse[name].size)
-        score[inside] += coarse[name][where[inside]]
-    shift = int(shifts[int(numpy.argmax(score))]) * block
-    if score.max() < LOST * len(played):
-        # nothing heard (the effects volume at 0): no shift to be found, and
-        # the recording starts before the program, late only by the latency
-        shift = 0
-    run.shift = shift / CAPTURE_RATE
+    # After each time the device ran dry everything plays later by the
+    # silence left: each stretch between two has its own shift, searched from
+    # the one before.
+    cuts = underruns_in_play(run)
+    lowest, highest = -MAX_SHIFT, SEARCH
+    run.shifts = []
+    for since, until in zip([0.0] + cuts, cuts + [float("inf")]):
+        stretch = [(at, name) for at, name in played if since <= at < until]
+        shift = best_shift(stretch, coarse, lowest, highest)
+        if shift is None:
+            # nothing heard (the effects volume at 0): no shift to be found,
+            # and the recording starts before the program, late only by the
+            # latency
+            shift = run.shifts[-1][1] if run.shifts else 0.0
+        run.shifts.append((since, shift))
+        lowest, highest = shift - SEARCH, shift + LATE
     # Samples started in the same frame start in the same buffer of the
     # mixer, together: each such group is placed as one, by the sum of its
     # templates, within a few blocks of where the clock puts it.
@@ -316,7 +333,7 @@ def place_samples(run):
         else:
             groups.append((at, [name]))
     for at, group in groups:
-        guess = int(at * CAPTURE_RATE) + shift
+        guess = int((at + run.shift_at(at)) * CAPTURE_RATE)
         size = max(template(name).size for name in group)
         combined = numpy.zeros(size)
         for name in group:
@@ -342,9 +359,30 @@ def place_samples(run):
     quit_at = (run.moment("quit") if run.has("quit") else run.mono.size / CAPTURE_RATE) - QUIT_MARGIN
     found = [p for p in found if p.start + template(p.name).size <= run.mono.size]
     fit_gains(run.mono, found)
+    # each break on the recording: from where the silence began to where the
+    # sound came back
+    breaks = [(at + before - BREAK_SPAN, at + after + BREAK_SPAN)
+              for at, (_, before), (_, after) in zip(cuts, run.shifts, run.shifts[1:])]
     for p in found:
-        p.whole = p.start + template(p.name).size <= quit_at * CAPTURE_RATE
+        # nor is one close to a break: the silence it left lies about it
+        p.whole = p.start + template(p.name).size <= quit_at * CAPTURE_RATE and \
+            not any(lo <= p.seconds <= hi for lo, hi in breaks)
     return found
+
+
+def best_shift(played, coarse, lowest, highest):
+    """The shift in [lowest, highest) s at which the samples played match the
+    recording best together, or None where nothing matches."""
+    block = BLOCK
+    shifts = numpy.arange(int(numpy.floor(lowest * CAPTURE_RATE / block)), int(highest * CAPTURE_RATE) // block)
+    score = numpy.zeros(shifts.size)
+    for at, name in played:
+        where = int(at * CAPTURE_RATE) // block + shifts
+        inside = (where >= 0) & (where < coarse[name].size)
+        score[inside] += coarse[name][where[inside]]
+    if not played or score.max() < LOST * len(played):
+        return None
+    return int(shifts[int(numpy.argmax(score))]) * block / CAPTURE_RATE
 
 
 def group_residual(signal, group, starts, lo, hi):
@@ -499,11 +537,20 @@ def effects_dropouts(run):
     itself only falls silent where the game's stream ran dry, and a stream
     that ran dry between two samples plays all that follows late by the
     silence it left (about 2 s here)."""
-    broken = 0
+    broken = len(underruns_in_play(run))
     for p in place_samples(run):
         # one cut as the program quits is not judged
         broken += int(p.whole and (silenced(run, p) or came_late(run, p)))
     return broken
+
+
+def underruns_in_play(run):
+    """When the sound device ran dry (the program says so, on its clock) from
+    the first sample on: all that followed plays late, whether or not the
+    silence it left shows (between two samples with the music at 0 it
+    cannot)."""
+    played = run.samples()
+    return [at for at, said in run.lines if said == ["underrun"] and played and at >= played[0][0]]
 
 
 def silenced(run, p):
@@ -542,7 +589,7 @@ def dropouts(run):
     if run.samples():
         place_samples(run)
         gaps = gaps[gaps >= (run.samples()[0][0] + run.shift) * CAPTURE_RATE]
-    return int(gaps.size)
+    return int(gaps.size) + len(underruns_in_play(run))
 
 
 def steady_run(display, pulse, folder, *args, settings=None, data=None, broken=None):

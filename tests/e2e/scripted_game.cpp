@@ -112,11 +112,28 @@ void framewith(int k)
     key[k] = 0;
 }
 
+// Each time the sound device ran dry, told at the next frame: all that the
+// recording holds after it plays late by the silence left.
+long underrunstold = 0;
+void (*libraryretrace)() = nullptr; // the game's own, set at start-up
+
+void retraceandtellunderruns()
+{
+    long underruns = soundunderruns();
+    if (underruns > underrunstold) {
+        underrunstold = underruns;
+        milestone("underrun");
+    }
+    libraryretrace();
+}
+
 // The game's own start-up: the intro track is playing when it returns.
 void startup()
 {
     init();
     loadgame();
+    libraryretrace = waitretrace;
+    useplatform({gameclock, gamerest, retraceandtellunderruns, gameplaysample, gameplaymidi, gamestopmidi});
 }
 
 void framesfor(double seconds)
@@ -246,25 +263,9 @@ int namedsample(const SAMPLE *spl, int vol, int pan_, int freq, int loop)
     return librarysample(spl, vol, pan_, freq, loop);
 }
 
-// Each time the sound device ran dry, told at the next frame: all that the
-// recording holds after it plays late by the silence left.
-long underrunstold = 0;
-void (*libraryretrace)() = nullptr;
-
-void retraceandtellunderruns()
-{
-    long underruns = soundunderruns();
-    if (underruns > underrunstold) {
-        underrunstold = underruns;
-        milestone("underrun");
-    }
-    libraryretrace();
-}
-
 void namesamples()
 {
     librarysample = gameplaysample;
-    libraryretrace = waitretrace;
     useplatform({gameclock, gamerest, retraceandtellunderruns, namedsample, gameplaymidi, gamestopmidi});
 }
 
