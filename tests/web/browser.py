@@ -140,7 +140,10 @@ class Page:
     """One tab's protocol connection."""
 
     def __init__(self, url):
-        self.ws = websocket.create_connection(url, timeout=CALL_TIMEOUT)
+        # Without an Origin header: chromium turns away a DevTools client
+        # whose origin it was not told to allow (403 in Debian 12's 150), and
+        # allowing every origin would open the port to any page.
+        self.ws = websocket.create_connection(url, timeout=CALL_TIMEOUT, suppress_origin=True)
         self.next_id = 0
         self.queue = []
 
