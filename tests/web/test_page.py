@@ -98,10 +98,13 @@ class GameInTheBrowser(unittest.TestCase):
         cls.errors = []
         try:
             cls.page = cls.browser.first_page()
-            cls.play_scene()
+            try:
+                cls.play_scene()
+            finally:
+                cls.errors += console_errors(cls.page)
+                cls.page.close()
         finally:
-            cls.errors += console_errors(cls.page)
-            cls.page.close()
+            # also when no page could be had: no browser left running
             cls.browser.close()
             cls.server.close()
 
@@ -313,6 +316,18 @@ class PageAroundTheGame(unittest.TestCase):
     def setUpClass(cls):
         cls.server = browser.Server(webhelper.SITE)
         cls.browser = browser.Browser(autoplay=False)
+        try:
+            cls.load_slowly()
+        except BaseException:
+            # tearDownClass does not run after a failed setUpClass
+            cls.browser.close()
+            cls.server.close()
+            raise
+
+    @classmethod
+    def load_slowly(cls):
+        """The page over the slow connection, its progress lines noted until
+        the title shows."""
         cls.page = cls.browser.first_page()
         cls.progress = []
         page = cls.page
