@@ -4,11 +4,13 @@
 #
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-# Builds Debian's Allegro 4.4 for Linux with the ALSA driver's mends of
-# patches/allegro-4.4.3.1-alsa.patch (the fix sent upstream,
-# docs/upstream/alsa-lost-device.md), into BUILD_DIR/lib, for the fault tests
-# to run the game against with LD_LIBRARY_PATH. Never part of the game's
-# package: the game runs on Debian's own library.
+# Builds Debian's Allegro 4.4 for Linux with the mends sent upstream, into
+# BUILD_DIR/lib, for the fault tests to run the game against with
+# LD_LIBRARY_PATH: the ALSA driver's (patches/allegro-4.4.3.1-alsa.patch,
+# docs/upstream/alsa-lost-device.md) and the MIDI player's during
+# install_sound() (patches/allegro-4.4.3.1-midi-install.patch,
+# docs/upstream/allegro-midi-player-during-install.md). Never part of the
+# game's package: the game runs on Debian's own library.
 #   tools/build-mended-allegro.sh [BUILD_DIR]   (default: build-allegro/)
 # The drivers are built into the library itself (no modules), so that the
 # mended ALSA driver is the one the game loads. Prints the lib folder last.
@@ -17,11 +19,12 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$top/build-allegro"}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
-patch="$top/patches/allegro-4.4.3.1-alsa.patch"
+patches="$top/patches/allegro-4.4.3.1-alsa.patch $top/patches/allegro-4.4.3.1-midi-install.patch"
 
 "$top/tools/install-deps.sh" test >/dev/null
 
-stamp=$(sha256sum "$patch" | cut -d' ' -f1)
+# shellcheck disable=SC2086 # the list of patch paths, none with a space
+stamp=$(cat $patches | sha256sum | cut -d' ' -f1)
 if [ "$(cat "$build/stamp" 2>/dev/null)" = "$stamp" ] && [ -e "$build/lib/liballeg.so.4.4" ]; then
     echo "$build/lib"
     exit 0
@@ -31,7 +34,9 @@ fi
 src="$build/allegro-src"
 rm -rf "$build/allegro-build" "$build/lib"
 "$top/tools/fetch-allegro.sh" "$build/apt" "$src" >&2
-(cd "$src" && patch -p1 --quiet <"$patch")
+for patch in $patches; do
+    (cd "$src" && patch -p1 --quiet <"$patch")
+done
 cmake -S "$src" -B "$build/allegro-build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHARED=ON -DWANT_MODULES=OFF \
       -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF \
       -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF -DWANT_TESTS=OFF -DWANT_DOCS=OFF \

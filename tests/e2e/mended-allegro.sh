@@ -5,8 +5,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 # The desktop-fault tests again, with the game on Allegro built from Debian's
-# source with patches/allegro-4.4.3.1-alsa.patch (LD_LIBRARY_PATH), as the
-# mend sent upstream must hold them too.
+# source with the mends sent upstream (LD_LIBRARY_PATH), as they must hold
+# them too; and the MIDI player's mend, on its probe.
 #   tests/e2e/mended-allegro.sh BUILD_DIR PYTHON
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,4 +21,4 @@ ldd "$build/earthguard" | grep -F "liballeg.so.4.4 => $lib/" || {
     exit 1
 }
 cd "$here"
-EARTHGUARD_BUILD_DIR=$build exec "$python" -m unittest -v test_faults
+EARTHGUARD_BUILD_DIR=$build exec "$python" -m unittest -v test_faults mended_midi
