@@ -23,15 +23,20 @@ double since(steady::time_point t)
     return std::chrono::duration<double, std::milli>(steady::now() - t).count();
 }
 
+// The first wait ends on a deadline no earlier than the moment it was
+// called, and each later one a whole period after the one before, however
+// late a busy machine wakes the thread; timed from the first wait's return
+// instead, one late wake-up would come off the span. 28 periods: a clock
+// faster than 72.5 Hz falls short.
 TEST(Retrace, WaitsFollowTheSeventyHertzClock)
 {
-    waitnextretrace();
     steady::time_point start = steady::now();
-    constexpr int FRAMES = 14;
+    constexpr int FRAMES = 28;
+    waitnextretrace();
     for (int i = 0; i < FRAMES; i++) {
         waitnextretrace();
     }
-    EXPECT_GE(since(start), (FRAMES - 0.5) * PERIOD_MS);
+    EXPECT_GE(since(start), FRAMES * PERIOD_MS);
 }
 
 // Each wait after the stall ends a whole period after the one before it, so
