@@ -230,12 +230,16 @@ class Fullscreen(Session):
         whole = pixels(self.display.screenshot((0, 0) + self.SCREEN))
         self.assertFalse(whole[:, :640].any() or whole[:, 1920:].any() or whole[:128].any() or whole[1312:].any(),
                          "the screen around the picture is not black")
-        self.assertIn("fullscreen = yes", read_settings(self.display))
+        # The game keeps the choice once the window is in its new state,
+        # which the window manager may show first.
+        self.assertTrue(wait_until(lambda: "fullscreen = yes" in read_settings(self.display), 10),
+                        read_settings(self.display))
 
         self.display.hold("F11")
         self.assertTrue(wait_until(lambda: self.geometry() == windowed and not self.fullscreen_state(), 10),
                         "the second F11 did not give the window back: %s" % (self.geometry(),))
-        self.assertIn("fullscreen = no", read_settings(self.display))
+        self.assertTrue(wait_until(lambda: "fullscreen = no" in read_settings(self.display), 10),
+                        read_settings(self.display))
 
         self.display.xdotool("keydown", "Alt_L")
         self.display.hold("Return", 0.3)
