@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 
 #include "faults.h"
 #include "mix.h"
+#include "patchset.h"
 #include "platform.h"
 
 namespace {
@@ -50,11 +52,15 @@ int trackloops = FALSE;
 // The tracks are played by the library's own synthesiser with the shipped
 // patches, never handed to a raw MIDI port that autodetection may find (a
 // device with no synthesiser listening, or one the library writes to after
-// failing to open it). It fails the whole of install_sound() when it finds
-// no patch set; the effects then play without music.
+// failing to open it). The library fails the whole of install_sound() when
+// it finds no patch set, and the game chooses no synthesiser when some of
+// the set's patches are missing; the effects then play without music. The
+// files are looked at once: a reinstall after the sound server came back
+// finds them as they were.
 bool installsound()
 {
-    bool installed = install_sound(DIGI_AUTODETECT, MIDI_DIGMID, NULL) == 0 ||
+    static const bool instruments = patchsetcomplete(std::cerr);
+    bool installed = (instruments && install_sound(DIGI_AUTODETECT, MIDI_DIGMID, NULL) == 0) ||
                      install_sound(DIGI_AUTODETECT, MIDI_NONE, NULL) == 0;
     if (installed) {
         applyvolumes();

@@ -252,6 +252,18 @@ def rms(signal, start, end):
     return float(numpy.sqrt(numpy.mean(part ** 2))) if part.size else 0.0
 
 
+def loudest(signal, start, end, window=0.05):
+    """The RMS of the loudest short window between start and end: one drum
+    hit in a long silence shows here, where the whole span's RMS hides it."""
+    import numpy
+    part = stretch(signal, start, end)
+    n = int(window * CAPTURE_RATE)
+    if part.size < n:
+        return rms(signal, start, end)
+    windows = part[:part.size // n * n].reshape(-1, n)
+    return float(numpy.sqrt(numpy.mean(windows ** 2, axis=1)).max())
+
+
 def best_match_at(signal, start, end, template):
     """The highest normalised correlation of template with any stretch of the
     capture that starts between start and end (seconds), and where that

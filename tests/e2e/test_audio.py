@@ -28,6 +28,9 @@ SILENCE_LEVEL = 0.0005   # RMS below this: nothing plays
 MATCH = 0.35             # normalised correlation that says "this sample is in there"
                          # (measured: 0.5 for a shot over level music, 0.07-0.14 for music alone)
 NO_MATCH = 0.25
+# Longer than the title track's bar, 2.73 s (88 beats a minute, four to the
+# bar): a title heard for this long without a sound has no drum in it either.
+TITLE_LISTEN = 3.2
 
 
 def music_after_gap(signal, start, end, gap=0.3, window=0.05):

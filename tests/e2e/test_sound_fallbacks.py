@@ -4,35 +4,57 @@
 
 """Sound that degrades step by step on Linux as on Windows
 (tests/windows/test_sound_degrades.py): a copy of the game's folder whose
-allegro.cfg names no patch set that exists, or that has no allegro.cfg at
-all, plays its sound effects without music."""
+allegro.cfg names no patch set that exists, whose instruments are gone
+while the index and the game's own kick drums remain, or that has no
+allegro.cfg at all, plays its sound effects without music. The title is
+listened to for longer than the title track's bar: the kick drum, the
+instruments' only survivor, would sound once in every bar."""
 import os
 import tempfile
 import unittest
 
-from harness import best_match, copy_data_folder, rms, wait_until, wav
-from test_audio import MATCH, PAUSE, SILENCE_LEVEL, Run, banner_pixels
+from harness import BUILD_DIR, best_match, copy_data_folder, loudest, wait_until, wav
+from test_audio import MATCH, PAUSE, SILENCE_LEVEL, TITLE_LISTEN, Run, banner_pixels
 
 
 def patches_nowhere(folder):
     with open(os.path.join(folder, "allegro.cfg"), "w") as f:
         f.write("[sound]\npatches = %s\n" % os.path.join(folder, "no-such-patches.cfg"))
+    return None
+
+
+def instruments_gone(folder):
+    """The build's index with every absolute patch path moved to a folder
+    that does not exist; the relative kicks stay, under the copied sounds/."""
+    with open(os.path.join(BUILD_DIR, "patches.cfg")) as f:
+        index = f.read().replace(" /", " /no-such-folder/")
+    with open(os.path.join(folder, "patches.cfg"), "w") as f:
+        f.write(index)
+    cfg = os.path.join(folder, "allegro.cfg")
+    with open(cfg) as f:
+        lines = [line for line in f if not line.startswith("patches")]
+    with open(cfg, "w") as f:
+        f.writelines(lines + ["patches = %s\n" % os.path.join(folder, "patches.cfg")])
+    return "is missing; playing without music"
 
 
 def no_config(folder):
     os.remove(os.path.join(folder, "allegro.cfg"))
+    return None
 
 
 class EffectsWithoutMusic(unittest.TestCase):
 
     def test_a_shot_is_heard_and_the_title_is_silent(self):
         shot = wav("sounds/gun/shot.wav")
-        for name, breaks in (("patch set missing", patches_nowhere), ("no allegro.cfg", no_config)):
+        cases = (("patch set missing", patches_nowhere), ("instruments gone", instruments_gone),
+                 ("no allegro.cfg", no_config))
+        for name, breaks in cases:
             with self.subTest(case=name), tempfile.TemporaryDirectory() as folder:
                 copy_data_folder(folder)
-                breaks(folder)
+                said = breaks(folder)
                 run = Run(self, env_extra={"HOME": folder}, folder=folder)
-                run.wait_sound(2.0)
+                run.wait_sound(TITLE_LISTEN)
                 title_end = run.now()
                 run.press("Return")
                 # Play has begun once the "Level 1" banner has come and gone:
@@ -45,9 +67,12 @@ class EffectsWithoutMusic(unittest.TestCase):
                 space = run.press("space")
                 run.wait_sound(1.5)
                 sound = run.signal()
-                self.assertLess(rms(sound, title_end - 1.5, title_end), SILENCE_LEVEL, "music without patches")
+                self.assertLess(loudest(sound, title_end - TITLE_LISTEN, title_end), SILENCE_LEVEL,
+                                "music without patches")
                 self.assertGreater(best_match(sound, space, space + 1.5, shot), MATCH, "no shot sound")
                 run.close()
+                if said:
+                    self.assertIn(said, run.game.text())
 
 
 if __name__ == "__main__":

@@ -16,7 +16,7 @@ import unittest
 import winehelper
 from winehelper import Display, harness, wait_until
 
-from test_audio import MATCH, SILENCE_LEVEL
+from test_audio import MATCH, SILENCE_LEVEL, TITLE_LISTEN
 
 TITLE_TIMEOUT = 90
 EXIT_TIMEOUT = 15
@@ -41,7 +41,7 @@ class SoundFallbacks(unittest.TestCase):
 
     def play(self, display, game, pulse=None):
         """The title, then play with a shot, then Esc; the times of the title's
-        last 1.5 s and of the shot as positions in pulse's recording."""
+        end and of the shot as positions in pulse's recording."""
         window = winehelper.find_window(display, "earthguard", timeout=TITLE_TIMEOUT)
         self.assertIsNotNone(window, "no game window: " + game.text())
         wid, x, y = window
@@ -50,7 +50,7 @@ class SoundFallbacks(unittest.TestCase):
         self.assertTrue(wait_until(lambda: harness.differing_pixels(shot(), title) == 0, TITLE_TIMEOUT, 0.2),
                         "no title screen: " + game.text())
         display.xdotool("windowfocus", "--sync", wid)
-        time.sleep(2.0)
+        time.sleep(TITLE_LISTEN)
         on_title = pulse.recorded_seconds() if pulse else None
         display.hold("Return", 0.2)
         time.sleep(BANNER_AND_PAUSE)
@@ -81,7 +81,7 @@ class SoundFallbacks(unittest.TestCase):
                     sound = pulse.stop_recording()
                 finally:
                     pulse.close()
-                self.assertLess(harness.rms(sound, on_title - 1.5, on_title), SILENCE_LEVEL,
+                self.assertLess(harness.loudest(sound, on_title - TITLE_LISTEN, on_title), SILENCE_LEVEL,
                                 "music on the title screen without %s" % missing)
                 self.assertGreater(harness.best_match(sound, space, space + 1.5, shot_sound), MATCH,
                                    "no shot sound without %s" % missing)
