@@ -195,8 +195,14 @@ class SecondCopy(GameWindow):
         # world moves on.
         order = self.stacked_bottom_to_top()
         self.assertGreater(order.index(int(self.wid)), order.index(other.window), "the game is still behind xclock")
-        self.assertTrue(wait_until(lambda: harness.differing_pixels(self.shot(), held) > 0, 5),
-                        "the first copy did not become the active window again")
+        moved = lambda: harness.differing_pixels(self.shot(), held) > 0  # noqa: E731
+        if not wait_until(moved, 5):
+            # What the desktop showed, for the next look at a failure: where
+            # the X focus was, and whether the world moved later or never.
+            focus = self.focused()
+            later = wait_until(moved, 20)
+            self.fail("the first copy did not become the active window again within 5 s (X focus on %s, the "
+                      "game's window %s; %s)" % (focus, self.wid, "it moved later" if later else "it never moved"))
         self.quit(first)
 
 
