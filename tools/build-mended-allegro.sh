@@ -7,9 +7,11 @@
 # Builds Debian's Allegro 4.4 for Linux with the mends sent upstream, into
 # BUILD_DIR/lib, for the fault tests to run the game against with
 # LD_LIBRARY_PATH: the ALSA driver's (patches/allegro-4.4.3.1-alsa.patch,
-# docs/upstream/alsa-lost-device.md) and the MIDI player's during
+# docs/upstream/alsa-lost-device.md), the MIDI player's during
 # install_sound() (patches/allegro-4.4.3.1-midi-install.patch,
-# docs/upstream/allegro-midi-player-during-install.md). Never part of the
+# docs/upstream/allegro-midi-player-during-install.md) and the X11 window
+# image's (patches/allegro-4.4.3.1-x11-image.patch,
+# docs/upstream/allegro-x11-image-before-clear.md). Never part of the
 # game's package: the game runs on Debian's own library.
 #   tools/build-mended-allegro.sh [BUILD_DIR]   (default: build-allegro/)
 # The drivers are built into the library itself (no modules), so that the
@@ -19,7 +21,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$top/build-allegro"}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
-patches="$top/patches/allegro-4.4.3.1-alsa.patch $top/patches/allegro-4.4.3.1-midi-install.patch"
+patches="$top/patches/allegro-4.4.3.1-alsa.patch $top/patches/allegro-4.4.3.1-midi-install.patch
+         $top/patches/allegro-4.4.3.1-x11-image.patch"
 
 "$top/tools/install-deps.sh" test >/dev/null
 

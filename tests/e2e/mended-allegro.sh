@@ -6,7 +6,8 @@
 
 # The desktop-fault tests again, with the game on Allegro built from Debian's
 # source with the mends sent upstream (LD_LIBRARY_PATH), as they must hold
-# them too; and the MIDI player's mend, on its probe.
+# them too; and the MIDI player's and the window image's mends, on their
+# probes.
 #   tests/e2e/mended-allegro.sh BUILD_DIR PYTHON
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,4 +22,4 @@ ldd "$build/earthguard" | grep -F "liballeg.so.4.4 => $lib/" || {
     exit 1
 }
 cd "$here"
-EARTHGUARD_BUILD_DIR=$build exec "$python" -m unittest -v test_faults mended_midi
+EARTHGUARD_BUILD_DIR=$build exec "$python" -m unittest -v test_faults mended_midi mended_screen
