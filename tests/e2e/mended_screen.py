@@ -20,7 +20,8 @@ import harness
 
 BUILD = os.environ.get("EARTHGUARD_BUILD_DIR", "../../build")
 PROBE = os.path.join(BUILD, "tests", "screenimage")
-UNINITIALISED = "writev(vector[...]) points to uninitialised byte(s)"
+# valgrind 3.19 names the buffer "vector[...]", 3.24 its index.
+UNINITIALISED = re.compile(r"writev\(vector\[[^]]*\]\) points to uninitialised byte\(s\)")
 
 
 def memcheck(display, library_path):
@@ -50,7 +51,7 @@ class WindowImage(unittest.TestCase):
             # shows the fault.
             status, output, report = memcheck(display, None)
             self.assertEqual(status, 0, output)
-            self.assertIn(UNINITIALISED, report, "Debian's library no longer shows the fault: " + report[-4000:])
+            self.assertRegex(report, UNINITIALISED, "Debian's library no longer shows the fault: " + report[-4000:])
             self.assertIsNone(re.search(r"ERROR SUMMARY: 0 errors", report))
 
 

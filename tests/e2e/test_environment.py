@@ -14,6 +14,7 @@ from harness import (BUILD_DIR, Display, Game, copy_data_folder, differing_pixel
                      wait_until)
 
 SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "runtime error:")
+EXIT_TIMEOUT = 15  # a sanitizer build on a busy machine quits slowly
 
 
 def alsa_config(folder, name, text, with_system_config=True):
@@ -37,8 +38,15 @@ class PlaysThrough:
         # meanwhile are not seen.
         time.sleep(2.3)
         display.hold("space", 0.5)
-        display.hold("Escape")
-        self.assertEqual(game.wait(timeout=5), 0, game.text())
+        # Esc held until the game has ended: without a sound device the
+        # game tries the sound again every second and a half, and a busy
+        # machine may keep it in that try while a short press comes and goes.
+        display.xdotool("keydown", "Escape")
+        try:
+            status = game.wait(timeout=EXIT_TIMEOUT)
+        finally:
+            display.xdotool("keyup", "Escape")
+        self.assertEqual(status, 0, game.text())
         for mark in SANITIZER_MARKS:
             self.assertNotIn(mark, game.text())
 

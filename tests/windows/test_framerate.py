@@ -4,9 +4,11 @@
 
 """The game's own frame loop under wine, through the frame-rate probe
 (bench/framerate.cpp, cross-built beside the game): on Windows the loop
-paces itself to 70 Hz, whatever the display's refresh does. How evenly
-(the p99 interval) is the machine's to decide as much as the game's: the
-figures are printed for BENCHMARKS.md, and only the pace is held here."""
+paces itself to 70 Hz, whatever the display's refresh does. The pace is
+the median interval between frames: a frame that a busy machine makes late
+starts a new series one period later rather than catching up, so the mean
+rate counts the machine's stalls too. The mean rate and how evenly the
+frames come (the p99 interval) are printed for BENCHMARKS.md."""
 import re
 import time
 import unittest
@@ -14,8 +16,9 @@ import unittest
 import winehelper
 from winehelper import Display
 
-TARGET_FPS = 70.0
-FPS_TOLERANCE = 1.0
+RETRACE_HZ = 70.0
+# The median interval of a 69 to 71 Hz pace.
+INTERVAL_TOLERANCE_MS = 1000.0 / 69.0 - 1000.0 / RETRACE_HZ
 # As tools/measure-framerate.sh: the probe reports 10 s of each screen after
 # its first second, so one short stall weighs as little as in the Linux figures.
 TITLE_SECONDS = 12.0
@@ -47,13 +50,13 @@ class FrameRateUnderWine(unittest.TestCase):
             cls.pulse.close()
             cls.display.close()
         print("\n" + cls.output.strip())
-        cls.figures = {m.group(1): float(m.group(4)) for m in FIGURES.finditer(cls.output)}
+        cls.medians = {m.group(1): float(m.group(5)) for m in FIGURES.finditer(cls.output)}
 
     def test_70_frames_a_second(self):
         for phase in ("title", "play"):
             with self.subTest(phase=phase):
-                self.assertIn(phase, self.figures, self.output)
-                self.assertAlmostEqual(self.figures[phase], TARGET_FPS, delta=FPS_TOLERANCE)
+                self.assertIn(phase, self.medians, self.output)
+                self.assertAlmostEqual(self.medians[phase], 1000.0 / RETRACE_HZ, delta=INTERVAL_TOLERANCE_MS)
 
 
 if __name__ == "__main__":
