@@ -203,11 +203,13 @@ class SoundServerStream(GameOnDesktop):
         time.sleep(1.0)
         buffered = []
         for _ in range(10):
-            # The sound watch may be opening the stream again just then: an
-            # idle null sink can hold back the first write for a second.
-            streams = wait_until(game_streams, 5)
+            # The sound watch may be opening the stream again just then (a
+            # busy machine can hold the mixer long enough for it to): an
+            # idle null sink can hold back the first write for a second, and
+            # the new stream is corked until the library starts it.
+            streams = wait_until(lambda: [s for s in game_streams() if not s["corked"]], 5)
+            self.assertTrue(streams, "the game's stream stayed corked: %s" % game_streams())
             self.assertEqual(len(streams), 1, streams)
-            self.assertFalse(streams[0]["corked"])
             buffered.append(streams[0]["buffer_us"] / 1000.0)
             time.sleep(0.2)
         self.assertLessEqual(max(buffered), MAX_STREAM_BUFFER_MS, buffered)
