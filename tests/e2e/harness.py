@@ -186,6 +186,23 @@ def copy_data_folder(target):
     return target
 
 
+def set_patches(folder, setting):
+    """The library's config beside the game, with its patches line
+    replaced (or taken out when setting is None)."""
+    cfg = os.path.join(folder, "allegro.cfg")
+    lines = []
+    if os.path.exists(cfg):
+        with open(cfg) as f:
+            lines = [l for l in f.read().splitlines() if not l.strip().lower().startswith("patches")]
+    if "[sound]" not in [l.strip().lower() for l in lines]:
+        lines.append("[sound]")
+    if setting is not None:
+        at = [l.strip().lower() for l in lines].index("[sound]")
+        lines.insert(at + 1, "patches = " + setting)
+    with open(cfg, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 def pcx_image(relative):
     return Image.open(os.path.join(os.path.abspath(BUILD_DIR), relative)).convert("RGB")
 

@@ -10,8 +10,8 @@ import tempfile
 import time
 import unittest
 
-from harness import (BUILD_DIR, Display, Game, copy_data_folder, differing_pixels, pcx_image, silent_alsa_env,
-                     wait_until)
+from harness import (BUILD_DIR, Display, Game, copy_data_folder, differing_pixels, pcx_image, set_patches,
+                     silent_alsa_env, wait_until)
 
 SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "runtime error:")
 EXIT_TIMEOUT = 15  # a sanitizer build on a busy machine quits slowly
@@ -73,22 +73,6 @@ class PatchSetMissing(PlaysThrough, unittest.TestCase):
     """The software synthesiser finds no patches: the music stays silent, the
     game plays on. The sound device itself works (ALSA's null device)."""
 
-    def with_patches(self, folder, setting):
-        """The library's config beside the game, with its patches line
-        replaced (or taken out when setting is None)."""
-        cfg = os.path.join(folder, "allegro.cfg")
-        lines = []
-        if os.path.exists(cfg):
-            with open(cfg) as f:
-                lines = [l for l in f.read().splitlines() if not l.strip().lower().startswith("patches")]
-        if "[sound]" not in [l.strip().lower() for l in lines]:
-            lines.append("[sound]")
-        if setting is not None:
-            at = [l.strip().lower() for l in lines].index("[sound]")
-            lines.insert(at + 1, "patches = " + setting)
-        with open(cfg, "w") as f:
-            f.write("\n".join(lines) + "\n")
-
     def test_the_game_runs_without_music(self):
         cases = [
             ("patch file named but not there", lambda folder: os.path.join(folder, "no-such-patches.cfg")),
@@ -98,7 +82,7 @@ class PatchSetMissing(PlaysThrough, unittest.TestCase):
         for name, setting in cases:
             with self.subTest(patches=name), tempfile.TemporaryDirectory() as folder, Display() as display:
                 copy_data_folder(folder)
-                self.with_patches(folder, setting(folder))
+                set_patches(folder, setting(folder))
                 game = Game(display.env(**silent_alsa_env(folder)), cwd=folder,
                             binary=os.path.join(folder, "earthguard"))
                 try:

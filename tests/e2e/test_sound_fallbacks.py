@@ -13,7 +13,7 @@ import os
 import tempfile
 import unittest
 
-from harness import BUILD_DIR, best_match, copy_data_folder, loudest, wait_until, wav
+from harness import BUILD_DIR, best_match, copy_data_folder, loudest, set_patches, wait_until, wav
 from test_audio import MATCH, PAUSE, SILENCE_LEVEL, TITLE_LISTEN, Run, banner_pixels
 
 
@@ -30,11 +30,7 @@ def instruments_gone(folder):
         index = f.read().replace(" /", " /no-such-folder/")
     with open(os.path.join(folder, "patches.cfg"), "w") as f:
         f.write(index)
-    cfg = os.path.join(folder, "allegro.cfg")
-    with open(cfg) as f:
-        lines = [line for line in f if not line.startswith("patches")]
-    with open(cfg, "w") as f:
-        f.writelines(lines + ["patches = %s\n" % os.path.join(folder, "patches.cfg")])
+    set_patches(folder, os.path.join(folder, "patches.cfg"))
     return "is missing; playing without music"
 
 
