@@ -37,6 +37,9 @@ namespace {
 constexpr int W = 640;
 constexpr int H = 592;
 constexpr size_t FRAME_BYTES = size_t(W) * H * 4;
+// Long enough for steady figures, short enough for every test run: set here,
+// since the command-line flag's form differs between benchmark library versions.
+constexpr double MIN_SECONDS = 0.2;
 
 void BM_Floor_TwoFullCopies(benchmark::State &state)
 {
@@ -49,7 +52,7 @@ void BM_Floor_TwoFullCopies(benchmark::State &state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * 2 * FRAME_BYTES);
 }
-BENCHMARK(BM_Floor_TwoFullCopies);
+BENCHMARK(BM_Floor_TwoFullCopies)->MinTime(MIN_SECONDS);
 
 // The same two copies through the library's blit between 32-bit bitmaps.
 void BM_Floor_TwoFullBlits(benchmark::State &state)
@@ -62,7 +65,7 @@ void BM_Floor_TwoFullBlits(benchmark::State &state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * 2 * FRAME_BYTES);
 }
-BENCHMARK(BM_Floor_TwoFullBlits);
+BENCHMARK(BM_Floor_TwoFullBlits)->MinTime(MIN_SECONDS);
 
 void BM_Frame_Level6_Busiest(benchmark::State &state)
 {
@@ -76,7 +79,7 @@ void BM_Frame_Level6_Busiest(benchmark::State &state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * 2 * FRAME_BYTES);
 }
-BENCHMARK(BM_Frame_Level6_Busiest);
+BENCHMARK(BM_Frame_Level6_Busiest)->MinTime(MIN_SECONDS);
 
 // The frame's parts on their own, to show where its time goes.
 void BM_Part_Draw(benchmark::State &state)
@@ -90,7 +93,7 @@ void BM_Part_Draw(benchmark::State &state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Part_Draw);
+BENCHMARK(BM_Part_Draw)->MinTime(MIN_SECONDS);
 
 void BM_Part_Checkhit(benchmark::State &state)
 {
@@ -103,7 +106,7 @@ void BM_Part_Checkhit(benchmark::State &state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Part_Checkhit);
+BENCHMARK(BM_Part_Checkhit)->MinTime(MIN_SECONDS);
 
 void BM_Part_Sprites(benchmark::State &state)
 {
@@ -122,7 +125,7 @@ void BM_Part_Sprites(benchmark::State &state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Part_Sprites);
+BENCHMARK(BM_Part_Sprites)->MinTime(MIN_SECONDS);
 
 // Collects each run's time per iteration to print the ratio at the end.
 class RatioReporter : public benchmark::ConsoleReporter {

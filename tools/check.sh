@@ -21,7 +21,7 @@ cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$top/build" -j "$jobs"
 (cd "$top/build" && ctest --output-on-failure -j "$jobs")
 # The frame's cost against its floor, for the log (BENCHMARKS.md explains it).
-"$top/build/frame_bench" --benchmark_min_time=0.2 --benchmark_color=false
+"$top/build/frame_bench" --benchmark_color=false
 
 if [ "${EARTHGUARD_SKIP_WINDOWS:-0}" != 1 ]; then
     "$top/tools/install-deps.sh" windows-test

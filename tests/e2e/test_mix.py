@@ -45,6 +45,7 @@ class MixAsHeard(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory()
+        cls.addClassCleanup(cls.folder.cleanup)
         display = Display()
         pulse = None
         try:
@@ -52,9 +53,6 @@ class MixAsHeard(unittest.TestCase):
             tracks, levels = mixfacts.record_all(display, pulse, cls.folder.name)
             volumes = mixfacts.record_volumes(display, pulse, cls.folder.name)
             alone = mixfacts.record_effects_alone(display, pulse, cls.folder.name)
-        except BaseException:
-            cls.folder.cleanup()
-            raise
         finally:
             if pulse is not None:
                 pulse.close()
@@ -70,10 +68,6 @@ class MixAsHeard(unittest.TestCase):
         cls.volumes[255, 255] = mixfacts.volume_figures(levels[1])
         cls.tracks = {name: mixfacts.part_figures(layout, runs) for name, (layout, runs) in tracks.items()}
         cls.levels = {mixfacts.LEVEL_NAMES[n]: mixfacts.play_figures(run) for n, run in levels.items()}
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.folder.cleanup()
 
     def test_every_run_ends_cleanly(self):
         for name, status in self.statuses.items():

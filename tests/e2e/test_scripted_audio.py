@@ -167,25 +167,17 @@ class LevelUpAtTwenty(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory()
+        cls.addClassCleanup(cls.folder.cleanup)
         cls.display = Display()
-        try:
-            cls.play_game()
-            # Each track over the stretch of it that the game played: level
-            # one's from Enter, level two's from the 20th hit, whose frame
-            # starts it with the level-up call and then holds the pause.
-            clock = cls.clock
-            cls.references = {
-                "level1": cls.record_track("level1", clock[1] - clock["play"], clock[19] - clock[1]),
-                "level2": cls.record_track("level2", clock["level 2"] - clock[19], clock["quit"] - clock["level 2"])}
-        except BaseException:
-            cls.display.close()
-            cls.folder.cleanup()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.close()
-        cls.folder.cleanup()
+        cls.addClassCleanup(cls.display.close)
+        cls.play_game()
+        # Each track over the stretch of it that the game played: level
+        # one's from Enter, level two's from the 20th hit, whose frame
+        # starts it with the level-up call and then holds the pause.
+        clock = cls.clock
+        cls.references = {
+            "level1": cls.record_track("level1", clock[1] - clock["play"], clock[19] - clock[1]),
+            "level2": cls.record_track("level2", clock["level 2"] - clock[19], clock["quit"] - clock["level 2"])}
 
     @classmethod
     def record_track(cls, name, skip, seconds):

@@ -315,20 +315,17 @@ class PageAroundTheGame(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.server = browser.Server(webhelper.SITE)
+        cls.addClassCleanup(cls.server.close)
         cls.browser = browser.Browser(autoplay=False)
-        try:
-            cls.load_slowly()
-        except BaseException:
-            # tearDownClass does not run after a failed setUpClass
-            cls.browser.close()
-            cls.server.close()
-            raise
+        cls.addClassCleanup(cls.browser.close)
+        cls.load_slowly()
 
     @classmethod
     def load_slowly(cls):
         """The page over the slow connection, its progress lines noted until
         the title shows."""
         cls.page = cls.browser.first_page()
+        cls.addClassCleanup(cls.page.close)
         cls.progress = []
         page = cls.page
         page.send("Network.enable")
@@ -345,12 +342,6 @@ class PageAroundTheGame(unittest.TestCase):
             page.pump(0.05)
         page.send("Network.emulateNetworkConditions", offline=False, latency=0,
                   downloadThroughput=-1, uploadThroughput=-1)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.page.close()
-        cls.browser.close()
-        cls.server.close()
 
     def resize(self, width, height):
         self.page.send("Emulation.setDeviceMetricsOverride", width=width, height=height,

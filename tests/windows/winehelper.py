@@ -131,10 +131,11 @@ class Pulse:
     def __init__(self):
         self.dir = tempfile.mkdtemp(prefix="earthguard-pulse-")
         self.socket = os.path.join(self.dir, "native")
+        self.recorder = None
         config = os.path.join(self.dir, "server.pa")
         with open(config, "w") as f:
             f.write("load-module module-native-protocol-unix auth-anonymous=1 socket=%s\n" % self.socket)
-            f.write("load-module module-null-sink sink_name=nullsink rate=44100\n")
+            f.write("load-module module-null-sink sink_name=nullsink rate=%d\n" % harness.CAPTURE_RATE)
             f.write("set-default-sink nullsink\n")
         env = self.env()
         self.log = open(os.path.join(self.dir, "server.log"), "w")
@@ -142,27 +143,33 @@ class Pulse:
             ["pulseaudio", "-n", "-F", config, "--daemonize=no", "--exit-idle-time=-1",
              "--disallow-exit", "--use-pid-file=no", "--system=no"],
             env=env, stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
-        if not wait_until(lambda: subprocess.run(["pactl", "info"], env=env, capture_output=True)
-                          .returncode == 0, timeout=15, interval=0.1):
+        if not wait_until(lambda: self.pactl("info") is not None, timeout=15, interval=0.1):
             self.close()
             raise RuntimeError("PulseAudio did not start")
-        self.recorder = None
 
-    def env(self):
+    def env(self, base=None):
+        """base (the environment by default) with this server's variables."""
         home = os.path.join(self.dir, "home")
         os.makedirs(home, exist_ok=True)
-        return {"PULSE_SERVER": "unix:" + self.socket, "HOME": home, "XDG_RUNTIME_DIR": self.dir,
-                "PULSE_RUNTIME_PATH": self.dir}
+        env = dict(base if base is not None else os.environ)
+        env.update(PULSE_SERVER="unix:" + self.socket, HOME=home, XDG_RUNTIME_DIR=self.dir,
+                   PULSE_RUNTIME_PATH=self.dir)
+        return env
+
+    def pactl(self, *args):
+        done = subprocess.run(["pactl"] + list(args), env=self.env(), capture_output=True, text=True)
+        return done.stdout if done.returncode == 0 else None
+
+    def describe(self):
+        """What the server has, for a message when a recording fails."""
+        return "server %s; sinks: %s" % ("running" if self.server.poll() is None else "ended",
+                                         self.pactl("list", "sinks", "short"))
 
     def record(self, path):
-        """Starts recording what the sink plays, as signed 16-bit stereo at 44100 Hz."""
-        env = dict(os.environ)
-        env.update(self.env())
+        """Records what the sink plays, as signed 16-bit stereo at the capture rate,
+        from when this returns."""
         self.recording = path
-        self.recorder = subprocess.Popen(
-            ["parec", "--device=nullsink.monitor", "--format=s16le", "--rate=44100", "--channels=2",
-             "--raw", "--latency-msec=20", path],
-            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.recorder = harness.start_parec(self, path, 2)
 
     def stop_recording(self):
         """The recording as mono floats in -1..1."""
@@ -175,7 +182,7 @@ class Pulse:
 
     def recorded_seconds(self):
         try:
-            return os.path.getsize(self.recording) / (44100 * 4)
+            return os.path.getsize(self.recording) / (harness.CAPTURE_RATE * harness.CAPTURE_FRAME_BYTES)
         except FileNotFoundError:
             return 0.0
 
@@ -206,7 +213,7 @@ class WineProgram:
         if display:
             env["DISPLAY"] = display.name
         if pulse:
-            env.update(pulse.env())
+            env = pulse.env(env)
         env.update(extra)
         self.env = env
         self.output = tempfile.TemporaryFile()
