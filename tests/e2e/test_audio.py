@@ -75,6 +75,28 @@ def find_turret(image):
     return best_x, best / max(1, numpy.count_nonzero(opaque))
 
 
+# A push this short cannot carry the turret from the middle of the level
+# ground onto a slope, however late a busy machine wakes the test to let go:
+# a fixed hold of 0.4 s can, at 2 pixels a frame with 80 to either slope.
+NUDGE = 0.1    # s
+NUDGES = 40
+TURRET_STEP = 10  # pixels: a move that counts
+
+
+def drive_turret(push, shot, start, way):
+    """Drives the turret in short pushes (push() holds a control for NUDGE
+    and lets go) until it is more than TURRET_STEP pixels from x `start` in
+    direction `way` (-1 left, 1 right), or NUDGES pushes have gone by; what
+    find_turret says at the last look."""
+    where = find_turret(shot())
+    for _ in range(NUDGES):
+        if (where[0] - start) * way > TURRET_STEP:
+            break
+        push()
+        where = find_turret(shot())
+    return where
+
+
 class Run:
     """One game with its sound captured; times are positions in the capture."""
 
@@ -130,8 +152,7 @@ class TitleToPlay(unittest.TestCase):
         run.wait_sound(PAUSE + 1.0)
         play_screen = run.display.screenshot()
         before = find_turret(play_screen)
-        run.display.hold("d", 0.4)
-        after = find_turret(run.display.screenshot())
+        after = drive_turret(lambda: run.display.hold("d", NUDGE), run.display.screenshot, before[0], 1)
         run.wait_sound(1.0)
         space = run.press("space")
         run.wait_sound(1.5)
@@ -146,7 +167,7 @@ class TitleToPlay(unittest.TestCase):
                            WINDOW_AREA // 2, "the play screen looks like the title")
         self.assertLess(before[1], 0.1, "no turret on the ground at the start")
         self.assertLess(after[1], 0.1, "no turret on the ground after moving")
-        self.assertGreater(after[0], before[0] + 10, "the turret did not move right")
+        self.assertGreater(after[0], before[0] + TURRET_STEP, "the turret did not move right")
         self.assertLess(best_match(sound, space - 1.0, space - shot.size / CAPTURE_RATE, shot), NO_MATCH,
                         "a shot sounded before Space")
         self.assertGreater(best_match(sound, space, space + 1.5, shot), MATCH,

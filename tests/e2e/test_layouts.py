@@ -12,7 +12,7 @@ import time
 import unittest
 
 from harness import Display, Game, pcx_image, differing_pixels, silent_alsa_env, wait_until
-from test_audio import find_turret
+from test_audio import NUDGE, NUDGES, TURRET_STEP, drive_turret, find_turret
 
 LEFT, STILL, RIGHT = -1, 0, 1
 # layout: [(label of the key pressed, which way the turret goes)]
@@ -21,8 +21,7 @@ LAYOUTS = {
     "fr": [("a", LEFT), ("d", RIGHT), ("q", STILL), ("1", LEFT), ("2", RIGHT)],
     "de": [("a", LEFT), ("d", RIGHT), ("y", STILL)],
 }
-HOLD = 0.4
-MOVED = 10      # pixels: a step that counts as a move
+STILL_HOLD = 0.4  # s: a key held this long that does nothing leaves the turret where it was
 BANNER_AND_PAUSE = 2.5
 
 
@@ -32,8 +31,6 @@ def set_layout(display, layout):
 
 # The keys labelled A and D drive left and right on every layout here.
 BACK = {LEFT: "d", RIGHT: "a"}
-NUDGE = 0.1
-NUDGES = 40
 
 
 def drive_back(display, shot, to):
@@ -42,7 +39,7 @@ def drive_back(display, shot, to):
     for the next key to be judged."""
     for _ in range(NUDGES):
         x, fit = find_turret(shot())
-        if fit >= 0.1 or abs(x - to) < MOVED:
+        if fit >= 0.1 or abs(x - to) < TURRET_STEP:
             return
         display.hold(BACK[LEFT] if x < to else BACK[RIGHT], NUDGE)
         time.sleep(0.1)
@@ -54,15 +51,18 @@ def check_keys(test, display, shot, keys):
         with test.subTest(key=label):
             before, fit = find_turret(shot())
             test.assertLess(fit, 0.1, "no turret on the ground")
-            display.hold(label, HOLD)
-            time.sleep(0.2)
-            after, fit = find_turret(shot())
+            if way == STILL:
+                display.hold(label, STILL_HOLD)
+                time.sleep(0.2)
+                after, fit = find_turret(shot())
+            else:
+                after, fit = drive_turret(lambda: display.hold(label, NUDGE), shot, before, way)
             test.assertLess(fit, 0.1, "no turret on the ground after %s" % label)
             moved = after - before
             if way == STILL:
-                test.assertLess(abs(moved), MOVED, "the key labelled %s moved the turret" % label)
+                test.assertLess(abs(moved), TURRET_STEP, "the key labelled %s moved the turret" % label)
             else:
-                test.assertGreater(moved * way, MOVED, "the key labelled %s did not drive %s (moved %d)"
+                test.assertGreater(moved * way, TURRET_STEP, "the key labelled %s did not drive %s (moved %d)"
                                    % (label, "left" if way == LEFT else "right", moved))
                 drive_back(display, shot, before)
 

@@ -20,7 +20,7 @@ import numpy
 
 from harness import (BUILD_DIR, CAPTURE_RATE, Display, Game, best_match, pcx_image, silent_alsa_env,
                      wait_until, wav)
-from test_audio import MATCH, NO_MATCH, Run, banner_pixels, find_turret
+from test_audio import MATCH, NO_MATCH, NUDGE, TURRET_STEP, Run, banner_pixels, drive_turret, find_turret
 from test_comfort import pause_banner_shown
 
 SHIM = os.path.join(os.path.abspath(BUILD_DIR), "tests", "libfakepad.so")
@@ -160,10 +160,8 @@ class PadScene(unittest.TestCase):
         cls.played = wait_until(lambda: in_play(display), 20)
         cls.x0 = find_turret(display.screenshot())
         cls.angle0 = barrel_angle(display.screenshot(), cls.x0[0])
-        pad.hold_axis(LEFT_X, -FULL, 0.4)
-        cls.x1 = find_turret(display.screenshot())
-        pad.hold_axis(DPAD_X, FULL, 0.6)
-        cls.x2 = find_turret(display.screenshot())
+        cls.x1 = drive_turret(lambda: pad.hold_axis(LEFT_X, -FULL, NUDGE), display.screenshot, cls.x0[0], -1)
+        cls.x2 = drive_turret(lambda: pad.hold_axis(DPAD_X, FULL, NUDGE), display.screenshot, cls.x1[0], 1)
         pad.hold_axis(RIGHT_X, FULL, 0.5)
         cls.angle1 = barrel_angle(display.screenshot(), cls.x2[0])
         pad.hold_axis(RIGHT_X, -FULL, 1.2)
@@ -191,8 +189,8 @@ class PadScene(unittest.TestCase):
     def test_left_stick_and_d_pad_drive_the_turret(self):
         for where in (self.x0, self.x1, self.x2):
             self.assertLess(where[1], 0.1, "no unturned turret on the level ground")
-        self.assertLess(self.x1[0], self.x0[0] - 10, "the left stick did not drive left")
-        self.assertGreater(self.x2[0], self.x1[0] + 10, "the d-pad did not drive right")
+        self.assertLess(self.x1[0], self.x0[0] - TURRET_STEP, "the left stick did not drive left")
+        self.assertGreater(self.x2[0], self.x1[0] + TURRET_STEP, "the d-pad did not drive right")
 
     def test_right_stick_swings_the_barrel(self):
         self.assertEqual(self.angle0, 0, "the angle finder does not see the upright barrel")
@@ -237,9 +235,8 @@ class HotPlug(unittest.TestCase):
                         "Start on a pad plugged in after start did not leave the title")
         self.assertTrue(wait_until(lambda: in_play(display), 20), "play never started")
         start = find_turret(display.screenshot())
-        pad.hold_axis(LEFT_X, -FULL, 0.4)
-        moved = find_turret(display.screenshot())
-        self.assertLess(moved[0], start[0] - 10, "the late pad's stick did not drive")
+        moved = drive_turret(lambda: pad.hold_axis(LEFT_X, -FULL, NUDGE), display.screenshot, start[0], -1)
+        self.assertLess(moved[0], start[0] - TURRET_STEP, "the late pad's stick did not drive")
 
         pad.axis(LEFT_X, FULL)
         pad.button(A, True)
@@ -252,9 +249,9 @@ class HotPlug(unittest.TestCase):
         self.assertLess(find_turret(gone)[1], 0.1, "no turret on the ground")
         self.assertEqual(find_turret(gone)[0], find_turret(later)[0], "the turret still drives with no pad")
         self.assertIsNone(game.process.poll(), game.text())
-        display.hold("a", 0.4)
-        self.assertLess(find_turret(display.screenshot())[0], find_turret(later)[0] - 10,
-                        "the keyboard does not drive after the pad went")
+        still = find_turret(later)[0]
+        driven = drive_turret(lambda: display.hold("a", NUDGE), display.screenshot, still, -1)
+        self.assertLess(driven[0], still - TURRET_STEP, "the keyboard does not drive after the pad went")
         display.hold("Escape")
         self.assertEqual(game.wait(20), 0, game.text())
 

@@ -18,7 +18,7 @@ import winehelper
 from winehelper import Display, harness, wait_until
 
 # The window tests' turret finder and sound thresholds.
-from test_audio import MATCH, NO_MATCH, SOUND_LEVEL, find_turret
+from test_audio import MATCH, NO_MATCH, NUDGE, SOUND_LEVEL, TURRET_STEP, drive_turret, find_turret
 
 RATE = harness.CAPTURE_RATE
 # Start-up under wine (the prefix's first use, the MIDI patches) took over
@@ -85,7 +85,7 @@ class GameUnderWine(unittest.TestCase):
         cls.display.hold("Return", 0.2)
         time.sleep(3.5)                   # the Level 1 banner and its pause
         cls.play = shot()
-        cls.display.hold("d", 0.5)
+        drive_turret(lambda: cls.display.hold("d", NUDGE), shot, find_turret(cls.play)[0], 1)
         cls.moved = shot()
         time.sleep(0.5)
         cls.space = cls.at()
@@ -115,7 +115,7 @@ class GameUnderWine(unittest.TestCase):
         before, after = find_turret(self.play), find_turret(self.moved)
         self.assertLess(before[1], 0.1, "no turret on the ground in play")
         self.assertLess(after[1], 0.1, "no turret on the ground after moving")
-        self.assertGreater(after[0], before[0] + 10, "the turret did not move right on D")
+        self.assertGreater(after[0], before[0] + TURRET_STEP, "the turret did not move right on D")
 
     def test_esc_quits_with_status_0(self):
         self.assertEqual(self.status, 0, getattr(self, "game_output", ""))
