@@ -20,8 +20,8 @@ import browser
 import webhelper
 from webhelper import harness
 
-from test_audio import BANNER_BOX, MATCH, NO_MATCH, SOUND_LEVEL, find_turret
-from test_layouts import LEFT, MOVED, RIGHT, STILL
+from test_audio import BANNER_BOX, MATCH, NO_MATCH, SOUND_LEVEL, TURRET_STEP, find_turret
+from test_layouts import LEFT, RIGHT, STILL
 
 TITLE_TIMEOUT = 60
 TARGET_FPS = 70.0
@@ -33,6 +33,22 @@ SETTLE_SECONDS = 1.0
 HIDDEN_SECONDS = 2.0
 KEY_SECONDS = 0.2  # several frames of the game see a key held this long
 LOADING_BYTES_PER_SECOND = 8e6  # a slow line: the data take about 2 s
+# Notes each text the loading line shows, as the page shows it: a test that
+# polled for it would miss the steps a busy machine let go by between looks.
+NOTE_PROGRESS = """
+window.earthguardProgressSeen = [];
+document.addEventListener('DOMContentLoaded', function () {
+  const line = document.getElementById('progress-text');
+  const seen = window.earthguardProgressSeen;
+  const note = function () {
+    if (line.textContent && seen[seen.length - 1] !== line.textContent) {
+      seen.push(line.textContent);
+    }
+  };
+  note();
+  new MutationObserver(note).observe(line, {childList: true, characterData: true, subtree: true});
+});
+"""
 # The turret's keys as a browser sends them on a French (AZERTY) keyboard,
 # (code, key, keyCode, which way the turret goes): a letter counts by its
 # label, as on the desktop (tests/e2e/test_layouts.py), a digit by its place.
@@ -251,9 +267,9 @@ class GameInTheBrowser(unittest.TestCase):
                 self.assertLess(max(wrong0, wrong1), 0.05, "no turret on the level ground")
                 moved = x1 - x0
                 if way == STILL:
-                    self.assertLess(abs(moved), MOVED, "the key labelled %s moved the turret" % key)
+                    self.assertLess(abs(moved), TURRET_STEP, "the key labelled %s moved the turret" % key)
                 else:
-                    self.assertGreater(moved * way, MOVED, "the key labelled %s at %s did not drive %s (moved %d)"
+                    self.assertGreater(moved * way, TURRET_STEP, "the key labelled %s at %s did not drive %s (moved %d)"
                                        % (key, code, "left" if way == LEFT else "right", moved))
 
     def test_space_fires_and_the_shot_is_heard(self):
@@ -322,24 +338,20 @@ class PageAroundTheGame(unittest.TestCase):
 
     @classmethod
     def load_slowly(cls):
-        """The page over the slow connection, its progress lines noted until
-        the title shows."""
+        """The page over the slow connection, with the texts its loading line
+        showed until the title came up."""
         cls.page = cls.browser.first_page()
         cls.addClassCleanup(cls.page.close)
-        cls.progress = []
         page = cls.page
         page.send("Network.enable")
         page.send("Network.setCacheDisabled", cacheDisabled=True)
         page.send("Network.emulateNetworkConditions", offline=False, latency=0,
                   downloadThroughput=LOADING_BYTES_PER_SECOND, uploadThroughput=-1)
+        page.send("Page.enable")  # without it, chromium runs no script added for new documents
+        page.send("Page.addScriptToEvaluateOnNewDocument", source=NOTE_PROGRESS)
         page.send("Page.navigate", url=cls.server.url)
-        end = time.monotonic() + TITLE_TIMEOUT
-        shown = "!!window.earthguardPage && !document.getElementById('screen').hidden"
-        while time.monotonic() < end and not page.evaluate(shown):
-            text = page.evaluate("window.earthguardPage ? document.getElementById('progress-text').textContent : ''")
-            if text and text not in cls.progress:
-                cls.progress.append(text)
-            page.pump(0.05)
+        page.wait_for("!!window.earthguardPage && !document.getElementById('screen').hidden", TITLE_TIMEOUT)
+        cls.progress = page.evaluate("window.earthguardProgressSeen") or []
         page.send("Network.emulateNetworkConditions", offline=False, latency=0,
                   downloadThroughput=-1, uploadThroughput=-1)
 
