@@ -194,11 +194,12 @@ def set_patches(folder, setting):
     if os.path.exists(cfg):
         with open(cfg) as f:
             lines = [l for l in f.read().splitlines() if not l.strip().lower().startswith("patches")]
-    if "[sound]" not in [l.strip().lower() for l in lines]:
+    keys = [l.strip().lower() for l in lines]
+    if "[sound]" not in keys:
         lines.append("[sound]")
+        keys.append("[sound]")
     if setting is not None:
-        at = [l.strip().lower() for l in lines].index("[sound]")
-        lines.insert(at + 1, "patches = " + setting)
+        lines.insert(keys.index("[sound]") + 1, "patches = " + setting)
     with open(cfg, "w") as f:
         f.write("\n".join(lines) + "\n")
 

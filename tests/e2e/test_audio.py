@@ -88,12 +88,11 @@ def drive_turret(push, shot, start, way):
     and lets go) until it is more than TURRET_STEP pixels from x `start` in
     direction `way` (-1 left, 1 right), or NUDGES pushes have gone by; what
     find_turret says at the last look."""
-    where = find_turret(shot())
     for _ in range(NUDGES):
-        if (where[0] - start) * way > TURRET_STEP:
-            break
         push()
         where = find_turret(shot())
+        if (where[0] - start) * way > TURRET_STEP:
+            break
     return where
 
 
