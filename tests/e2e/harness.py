@@ -44,14 +44,15 @@ def _abstract_sockets():
 class Display:
     """A private X server at 24 bits, with no window manager, so the game's
     window opens at (0, 0). The game gets a settings folder of its own, so
-    the player's settings never reach a test."""
+    the player's settings never reach a test. Extensions named in
+    `without` are turned off in the server."""
 
-    def __init__(self, size=(1024, 768)):
+    def __init__(self, size=(1024, 768), without=()):
         self.size = size
         self.config = tempfile.TemporaryDirectory(prefix="earthguard-config-")
         for _ in range(20):
             number = self._free_number()
-            self.server, ready = self._start(number, size)
+            self.server, ready = self._start(number, size, without)
             self.name = ":%d" % number
             if ready and wait_until(self._answers, timeout=10, interval=0.1):
                 return
@@ -80,7 +81,7 @@ class Display:
                 return number
 
     @staticmethod
-    def _start(number, size):
+    def _start(number, size, without):
         """Starts Xvfb on that number; ready once it writes the number back.
         -noreset: by default the server resets when its last client leaves
         (the readiness probe, an xdotool call), and a client that connects
@@ -88,7 +89,7 @@ class Display:
         read_fd, write_fd = os.pipe()
         server = subprocess.Popen(
             ["Xvfb", ":%d" % number, "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % size,
-             "-nolisten", "tcp", "-noreset"],
+             "-nolisten", "tcp", "-noreset"] + [arg for name in without for arg in ("-extension", name)],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as pipe:

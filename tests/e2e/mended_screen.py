@@ -4,11 +4,13 @@
 
 """The mended library's X11 window image starts black: run by
 mended-allegro.sh with the mended library on LD_LIBRARY_PATH. The probe sets
-a windowed mode through a driver that rests after the X11 driver's init(),
-so the library's window thread puts the screen's image into the window
-before set_gfx_mode() clears it; under valgrind's memcheck, Debian's own
-library sends uninitialised bytes then (the fault sent upstream with the
-patch) and the mended one none."""
+a windowed mode through a driver that waits after the X11 driver's init()
+until the library's window thread has put the screen's image into the
+window, before set_gfx_mode() clears it; under valgrind's memcheck, Debian's
+own library sends uninitialised bytes then (the fault sent upstream with the
+patch) and the mended one none. The X server has no MIT-SHM, so the image
+is the library's own memory: a shared memory image starts zeroed, which
+hides the fault wherever the server can attach one."""
 
 import os
 import re
@@ -43,7 +45,7 @@ class WindowImage(unittest.TestCase):
     def test_the_window_is_never_sent_memory_nobody_wrote(self):
         mended = os.environ.get("LD_LIBRARY_PATH", "")
         self.assertTrue(mended, "run by mended-allegro.sh, with the mended library on LD_LIBRARY_PATH")
-        with harness.Display() as display:
+        with harness.Display(without=("MIT-SHM",)) as display:
             status, output, report = memcheck(display, mended)
             self.assertEqual(status, 0, output + report[-4000:])
             self.assertRegex(report, r"ERROR SUMMARY: 0 errors", report[-4000:])

@@ -9,33 +9,54 @@
  * screen; set_gfx_mode() clears the screen only after the driver's init()
  * has returned, and in between the library's window thread may answer the
  * window's first expose by putting that image into it. A driver of ours
- * wraps the X11 windowed driver and rests after its init(), as a loaded
- * machine may leave the main thread unscheduled, so the thread's first put
- * falls into that gap every time. Run under valgrind's memcheck: writev()
- * handed uninitialised bytes is the fault.
+ * wraps the X11 windowed driver and, after its init(), waits until the
+ * window thread has put the image, as a loaded machine may leave the main
+ * thread unscheduled, so that put falls into the gap every time. Run under
+ * valgrind's memcheck, on an X server without MIT-SHM (a shared memory
+ * image starts zeroed): writev() handed uninitialised bytes is the fault.
  *   screenimage
  * Exit status 0 once the mode is set and the window thread has run, 2 if
- * the mode could not be set. */
+ * the mode could not be set, 3 if the window thread put nothing into the
+ * window. */
 
 #include <allegro.h>
 #include <allegro/platform/aintunix.h>
+#include <stdatomic.h>
 #include <stdio.h>
+#include <xalleg.h>
 
 #define PROBE_ID AL_ID('P','R','O','B')
 #define WIDTH 640
 #define HEIGHT 480
 #define DEPTH 32
-#define GAP_MS 300 /* the window thread polls every few milliseconds */
+#define AFTER_MS 300 /* the window thread polls every few milliseconds */
+#define PUT_WAIT_MS 30000
 
 extern _DRIVER_INFO _xwin_gfx_driver_list[];
 
 static GFX_DRIVER probe_driver;
 static GFX_DRIVER *windowed;
+static void (*redraw)(int x, int y, int w, int h);
+static atomic_int awaiting_put;
+static atomic_int put_in_gap;
+
+/* The window's redrawer, noting a redraw while init() waits: only the
+ * window thread can redraw then. */
+static void noting_redraw(int x, int y, int w, int h)
+{
+    redraw(x, y, w, h);
+    if (atomic_load(&awaiting_put))
+        atomic_store(&put_in_gap, 1);
+}
 
 static BITMAP *probe_init(int w, int h, int v_w, int v_h, int color_depth)
 {
     BITMAP *bmp = windowed->init(w, h, v_w, v_h, color_depth);
-    rest(GAP_MS);
+    int waited;
+    atomic_store(&awaiting_put, 1);
+    for (waited = 0; bmp && !atomic_load(&put_in_gap) && waited < PUT_WAIT_MS; waited++)
+        rest(1);
+    atomic_store(&awaiting_put, 0);
     return bmp;
 }
 
@@ -64,12 +85,18 @@ int main(void)
     probe_driver.id = PROBE_ID;
     probe_driver.init = probe_init;
     _unix_register_gfx_driver(PROBE_ID, &probe_driver, FALSE, TRUE);
+    redraw = _xwin_window_redrawer;
+    _xwin_window_redrawer = noting_redraw;
     set_color_depth(DEPTH);
     if (set_gfx_mode(PROBE_ID, WIDTH, HEIGHT, 0, 0) != 0) {
         fprintf(stderr, "screenimage: no window: %s\n", allegro_error);
         return 2;
     }
-    rest(GAP_MS);
+    if (!atomic_load(&put_in_gap)) {
+        fprintf(stderr, "screenimage: the window thread put nothing into the window\n");
+        return 3;
+    }
+    rest(AFTER_MS);
     printf("screenimage: window set\n");
     return 0;
 }
