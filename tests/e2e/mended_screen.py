@@ -4,9 +4,9 @@
 
 """The mended library's X11 window image starts black: run by
 mended-allegro.sh with the mended library on LD_LIBRARY_PATH. The probe sets
-a windowed mode through a driver that waits after the X11 driver's init()
-until the library's window thread has put the screen's image into the
-window, before set_gfx_mode() clears it; under valgrind's memcheck, Debian's
+a windowed mode through a driver whose init() returns only once the
+library's window thread has put the screen's image into the window, so
+before set_gfx_mode() clears it; under valgrind's memcheck, Debian's
 own library sends uninitialised bytes then (the fault sent upstream with the
 patch) and the mended one none. The X server has no MIT-SHM, so the image
 is the library's own memory: a shared memory image starts zeroed, which

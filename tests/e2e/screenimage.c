@@ -8,10 +8,11 @@
  * windowed driver maps its window, then creates the image that backs the
  * screen; set_gfx_mode() clears the screen only after the driver's init()
  * has returned, and in between the library's window thread may answer the
- * window's first expose by putting that image into it. A driver of ours
- * wraps the X11 windowed driver and, after its init(), waits until the
- * window thread has put the image, as a loaded machine may leave the main
- * thread unscheduled, so that put falls into the gap every time. Run under
+ * window's first expose by putting that image into it (as soon as the
+ * image exists, even before init() returns). A driver of ours wraps the X11
+ * windowed driver and does not return from its init() until the window
+ * thread has put the image, as a loaded machine may leave the main thread
+ * unscheduled, so that put falls into the gap every time. Run under
  * valgrind's memcheck, on an X server without MIT-SHM (a shared memory
  * image starts zeroed): writev() handed uninitialised bytes is the fault.
  *   screenimage
@@ -21,6 +22,7 @@
 
 #include <allegro.h>
 #include <allegro/platform/aintunix.h>
+#include <pthread.h>
 #include <stdatomic.h>
 #include <stdio.h>
 #include <xalleg.h>
@@ -37,15 +39,16 @@ extern _DRIVER_INFO _xwin_gfx_driver_list[];
 static GFX_DRIVER probe_driver;
 static GFX_DRIVER *windowed;
 static void (*redraw)(int x, int y, int w, int h);
-static atomic_int awaiting_put;
+static pthread_t main_thread;
+static atomic_int in_init = 1;
 static atomic_int put_in_gap;
 
-/* The window's redrawer, noting a redraw while init() waits: only the
- * window thread can redraw then. */
+/* The window's redrawer, noting the window thread's put of the image
+ * before set_gfx_mode() could clear the screen. */
 static void noting_redraw(int x, int y, int w, int h)
 {
     redraw(x, y, w, h);
-    if (atomic_load(&awaiting_put))
+    if (atomic_load(&in_init) && _xwin.ximage && !pthread_equal(pthread_self(), main_thread))
         atomic_store(&put_in_gap, 1);
 }
 
@@ -53,10 +56,9 @@ static BITMAP *probe_init(int w, int h, int v_w, int v_h, int color_depth)
 {
     BITMAP *bmp = windowed->init(w, h, v_w, v_h, color_depth);
     int waited;
-    atomic_store(&awaiting_put, 1);
     for (waited = 0; bmp && !atomic_load(&put_in_gap) && waited < PUT_WAIT_MS; waited++)
         rest(1);
-    atomic_store(&awaiting_put, 0);
+    atomic_store(&in_init, 0);
     return bmp;
 }
 
@@ -85,6 +87,7 @@ int main(void)
     probe_driver.id = PROBE_ID;
     probe_driver.init = probe_init;
     _unix_register_gfx_driver(PROBE_ID, &probe_driver, FALSE, TRUE);
+    main_thread = pthread_self();
     redraw = _xwin_window_redrawer;
     _xwin_window_redrawer = noting_redraw;
     set_color_depth(DEPTH);
