@@ -196,11 +196,13 @@ def set_patches(folder, setting):
         with open(cfg) as f:
             lines = [l for l in f.read().splitlines() if not l.strip().lower().startswith("patches")]
     keys = [l.strip().lower() for l in lines]
-    if "[sound]" not in keys:
+    if "[sound]" in keys:
+        sound = keys.index("[sound]")
+    else:
+        sound = len(lines)
         lines.append("[sound]")
-        keys.append("[sound]")
     if setting is not None:
-        lines.insert(keys.index("[sound]") + 1, "patches = " + setting)
+        lines.insert(sound + 1, "patches = " + setting)
     with open(cfg, "w") as f:
         f.write("\n".join(lines) + "\n")
 

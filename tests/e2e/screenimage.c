@@ -32,7 +32,7 @@
 #define HEIGHT 480
 #define DEPTH 32
 #define AFTER_MS 300 /* the window thread polls every few milliseconds */
-#define PUT_WAIT_MS 30000
+#define PUT_WAIT_MS 30000 /* counted in rest(1) calls, so at least that long */
 
 extern _DRIVER_INFO _xwin_gfx_driver_list[];
 
@@ -40,7 +40,7 @@ static GFX_DRIVER probe_driver;
 static GFX_DRIVER *windowed;
 static void (*redraw)(int x, int y, int w, int h);
 static pthread_t main_thread;
-static atomic_int in_init = 1;
+static atomic_int before_clear = 1;
 static atomic_int put_in_gap;
 
 /* The window's redrawer, noting the window thread's put of the image
@@ -48,7 +48,7 @@ static atomic_int put_in_gap;
 static void noting_redraw(int x, int y, int w, int h)
 {
     redraw(x, y, w, h);
-    if (atomic_load(&in_init) && _xwin.ximage && !pthread_equal(pthread_self(), main_thread))
+    if (atomic_load(&before_clear) && _xwin.ximage && !pthread_equal(pthread_self(), main_thread))
         atomic_store(&put_in_gap, 1);
 }
 
@@ -58,7 +58,7 @@ static BITMAP *probe_init(int w, int h, int v_w, int v_h, int color_depth)
     int waited;
     for (waited = 0; bmp && !atomic_load(&put_in_gap) && waited < PUT_WAIT_MS; waited++)
         rest(1);
-    atomic_store(&in_init, 0);
+    atomic_store(&before_clear, 0);
     return bmp;
 }
 
