@@ -41,11 +41,16 @@ allegro_sources() {
     echo src/unix/ufile.c
 }
 
-stamp="$(cat "$web"/*.c "$web"/*.h "$web"/include/allegro/platform/*.h "$0" | sha256sum | cut -d' ' -f1) $(emcc --version | head -n 1)"
+# The MIDI player's mend sent upstream: its timer ticks run while a driver's
+# detect() rests, on a page too.
+midi_patch="$top/patches/allegro-4.4.3.1-midi-install.patch"
+
+stamp="$(cat "$web"/*.c "$web"/*.h "$web"/include/allegro/platform/*.h "$midi_patch" "$0" | sha256sum | cut -d' ' -f1) $(emcc --version | head -n 1)"
 if [ "$(cat "$deps/stamp" 2>/dev/null)" != "$stamp" ]; then
     rm -rf "$deps" "$build/allegro-obj" "$build/game"
     src="$build/allegro-src"
     "$top/tools/fetch-allegro.sh" "$build/apt" "$src"
+    (cd "$src" && patch -p1 --quiet <"$midi_patch")
     mkdir -p "$build/allegro-obj" "$deps/lib" "$deps/include"
     flags="-O2 -w $prefix_maps -I$web/include -I$src/include -I$web"
     { allegro_sources "$src" | sed "s|^|$src/|"; ls "$web"/*.c; } >"$build/allegro-obj/list"

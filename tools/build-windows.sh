@@ -8,9 +8,10 @@
 #   tools/build-windows.sh [BUILD_DIR]   (default: build-windows/ in the source tree)
 # Installs what it needs if it is missing, gets Allegro's source from the
 # machine's own Debian sources, checks it, mends it with
-# patches/allegro-4.4.3.1-windows.patch and builds it (and GoogleTest, for the
-# unit tests) once into BUILD_DIR/deps, then builds earthguard.exe, the unit
-# tests and the frame-rate probe, and writes
+# patches/allegro-4.4.3.1-windows.patch and the MIDI player's mend sent
+# upstream (patches/allegro-4.4.3.1-midi-install.patch), and builds it (and
+# GoogleTest, for the unit tests) once into BUILD_DIR/deps, then builds
+# earthguard.exe, the unit tests and the test programs, and writes
 # BUILD_DIR/earthguard-<version>-windows-x86_64.zip, whose path it prints last.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,7 +20,7 @@ mkdir -p "$build"
 build=$(cd "$build" && pwd)
 jobs=$(nproc)
 toolchain="$top/cmake/toolchains/mingw-w64-x86_64.cmake"
-patch="$top/patches/allegro-4.4.3.1-windows.patch"
+patches="$top/patches/allegro-4.4.3.1-windows.patch $top/patches/allegro-4.4.3.1-midi-install.patch"
 deps="$build/deps"
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
@@ -30,12 +31,15 @@ python=/usr/bin/python3
 fetch_allegro() {
     src="$build/allegro-src"
     "$top/tools/fetch-allegro.sh" "$build/apt" "$src"
-    (cd "$src" && patch -p1 --quiet <"$patch")
+    for patch in $patches; do
+        (cd "$src" && patch -p1 --quiet <"$patch")
+    done
 }
 
 # --- The mended library and GoogleTest, built once and kept in deps/ ---
 # The stamp names what they were built from; anything else rebuilds them.
-stamp="$(cat "$patch" "$toolchain" | sha256sum | cut -d' ' -f1) $(x86_64-w64-mingw32-g++-posix -dumpfullversion)"
+# shellcheck disable=SC2086 # the list of patch paths, none with a space
+stamp="$(cat $patches "$toolchain" | sha256sum | cut -d' ' -f1) $(x86_64-w64-mingw32-g++-posix -dumpfullversion)"
 allegro_licence="$deps/share/doc/allegro/license.txt"
 if [ "$(cat "$deps/stamp" 2>/dev/null)" != "$stamp" ] || [ ! -f "$allegro_licence" ]; then
     rm -rf "$deps" "$build/allegro-build" "$build/gtest-build" "$build/game"
@@ -78,7 +82,7 @@ PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" cmake -S "$top" -B "$build/game" \
       -DCMAKE_PREFIX_PATH="$deps" -DEARTHGUARD_WINDOWS_DEPS="$deps" \
       -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$top=. -ffile-prefix-map=$build=." \
       -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-s" >/dev/null
-cmake --build "$build/game" -j "$jobs" --target earthguard unit_tests framerate sessionend earthguard_sound_config
+cmake --build "$build/game" -j "$jobs" --target earthguard unit_tests framerate sessionend midiinstall earthguard_sound_config
 
 version=$(sed -n 's/^project(earthguard VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
 zip="$build/earthguard-$version-windows-x86_64.zip"

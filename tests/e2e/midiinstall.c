@@ -16,7 +16,6 @@
  * after it, 1 if not (with what was seen), 2 if it could not try. */
 
 #include <allegro.h>
-#include <allegro/platform/aintunix.h>
 #include <stdio.h>
 
 #define PROBE_ID AL_ID('P','R','O','B')
@@ -66,6 +65,18 @@ static MIDI_DRIVER probe_driver = {
     NULL, NULL, NULL, NULL, NULL, NULL
 };
 
+static _DRIVER_INFO probe_drivers[] = {
+    { PROBE_ID, &probe_driver, TRUE },
+    { 0, NULL, 0 }
+};
+
+/* The system driver's list of MIDI drivers, which install_sound() chooses
+ * from, is ours alone: the same on every platform the library runs on. */
+static _DRIVER_INFO *probe_driver_list(void)
+{
+    return probe_drivers;
+}
+
 int main(int argc, char **argv)
 {
     MIDI *track;
@@ -77,12 +88,15 @@ int main(int argc, char **argv)
         fprintf(stderr, "midiinstall: no library: %s\n", allegro_error);
         return 2;
     }
+    /* No allegro.cfg's settings (a game's voices and drivers, found beside
+     * the program on Windows) take part in the try. */
+    set_config_data("", 0);
     track = load_midi(argv[1]);
     if (!track) {
         fprintf(stderr, "midiinstall: cannot load %s\n", argv[1]);
         return 2;
     }
-    _unix_register_midi_driver(PROBE_ID, &probe_driver, FALSE, TRUE);
+    system_driver->midi_drivers = probe_driver_list;
     play_midi(track, TRUE);
     rest(100);
     if (install_sound(DIGI_NONE, PROBE_ID, NULL) != 0) {

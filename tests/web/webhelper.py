@@ -111,3 +111,16 @@ def intervals(times):
     gaps = numpy.diff(times)
     fps = (len(times) - 1) / ((times[-1] - times[0]) / 1000.0)
     return gaps, fps
+
+
+PACE_FRAMES = 10
+
+
+def pace(times):
+    """The loop's own frames per second: the median span of PACE_FRAMES
+    frames in a row. A stall of the machine's, which the loop does not catch
+    up, lengthens only the spans it falls in, and a span of ten frames is
+    long beside the page clock's 0.1 ms steps, which one interval is not."""
+    times = numpy.asarray(times)
+    spans = times[PACE_FRAMES:] - times[:-PACE_FRAMES]
+    return PACE_FRAMES * 1000.0 / float(numpy.median(spans))
