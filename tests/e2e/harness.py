@@ -5,10 +5,11 @@
 """Running the real game in a real window: a private Xvfb per test, key
 presses through xdotool, screenshots of the window."""
 
-import io
+import collections
 import os
 import random
 import shutil
+import struct
 import subprocess
 import tempfile
 import time
@@ -17,6 +18,40 @@ from PIL import Image, ImageChops
 
 WINDOW = (640, 592)
 BUILD_DIR = os.environ.get("EARTHGUARD_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+
+
+XWD_HEADER = struct.Struct(">25I")
+XwdHeader = collections.namedtuple("XwdHeader", (
+    "header_size version pixmap_format depth width height xoffset byte_order bitmap_unit bit_order bitmap_pad"
+    " bits_per_pixel bytes_per_line visual_class red_mask green_mask blue_mask bits_per_rgb colormap_entries"
+    " colours window_width window_height window_x window_y border_width").split())
+XWD_COLOUR = struct.Struct(">I3H2B")
+XWD_Z_PIXMAP = 2
+XWD_LSB_FIRST = 0
+XWD_DIRECT_COLOUR = 5
+XWD_RAW_MODES = {32: "BGRX", 24: "BGR"}  # 24: xwd's own, where windows of several visuals meet
+
+
+def xwd_image(data):
+    """An xwd dump of Xvfb's true-colour screen as an RGB image, read here
+    rather than by another program: a screenshot then costs one process,
+    which a loaded machine may keep waiting past the moment a test looks
+    for. A direct-colour dump (the game's window has its own visual) has
+    each channel looked up in its colour map."""
+    h = XwdHeader._make(XWD_HEADER.unpack_from(data))
+    if (h.pixmap_format, h.byte_order, h.red_mask, h.green_mask, h.blue_mask) != \
+            (XWD_Z_PIXMAP, XWD_LSB_FIRST, 0xFF0000, 0x00FF00, 0x0000FF) or h.bits_per_pixel not in XWD_RAW_MODES:
+        raise ValueError("not an xwd dump of a true-colour screen: %r" % (h,))
+    start = h.header_size + h.colours * XWD_COLOUR.size
+    pixels = data[start:start + h.bytes_per_line * h.height]
+    image = Image.frombuffer("RGB", (h.width, h.height), pixels, "raw", XWD_RAW_MODES[h.bits_per_pixel],
+                             h.bytes_per_line, 1)
+    if h.visual_class == XWD_DIRECT_COLOUR:
+        if h.colours != 256:
+            raise ValueError("a direct-colour xwd dump without a colour for each of 256 levels: %r" % (h,))
+        entries = [XWD_COLOUR.unpack_from(data, h.header_size + i * XWD_COLOUR.size)[1:4] for i in range(h.colours)]
+        image = image.point([entry[band] >> 8 for band in range(3) for entry in entries])
+    return image
 
 
 def wait_until(predicate, timeout, interval=0.05):
@@ -103,14 +138,16 @@ class Display:
         env.update(extra)
         return env
 
+    def screen(self):
+        """The whole screen, as xwd reads it from the server."""
+        xwd = subprocess.run(["xwd", "-root", "-silent", "-display", self.name],
+                             check=True, capture_output=True).stdout
+        return xwd_image(xwd)
+
     def screenshot(self, box=(0, 0) + WINDOW):
         """The top-left 640 x 592 of the screen, where the window sits, or
         another (left, top, right, bottom) box of it."""
-        xwd = subprocess.run(["xwd", "-root", "-silent", "-display", self.name],
-                             check=True, capture_output=True).stdout
-        png = subprocess.run(["convert", "xwd:-", "png:-"], input=xwd,
-                             check=True, capture_output=True).stdout
-        return Image.open(io.BytesIO(png)).convert("RGB").crop(box)
+        return self.screen().crop(box)
 
     def xdotool(self, *args):
         subprocess.run(["xdotool"] + list(args), env=self.env(), check=True,

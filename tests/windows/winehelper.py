@@ -279,12 +279,7 @@ def copy_game(folder):
 
 def screen(display):
     """The whole screen."""
-    import io
-    from PIL import Image
-    xwd = subprocess.run(["xwd", "-root", "-silent", "-display", display.name],
-                         check=True, capture_output=True).stdout
-    png = subprocess.run(["convert", "xwd:-", "png:-"], input=xwd, check=True, capture_output=True).stdout
-    return Image.open(io.BytesIO(png)).convert("RGB")
+    return display.screen()
 
 
 def screenshot_at(display, x, y):
