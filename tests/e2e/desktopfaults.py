@@ -17,7 +17,7 @@ import threading
 import time
 
 from harness import (BUILD_DIR, CAPTURE_RATE, Display, PulseRecording, PulseServer, differing_pixels, pcx_image,
-                     silent_alsa_env, wait_until)
+                     press_until, silent_alsa_env, wait_until)
 
 MOMENTS = ("title", "banner", "play")
 BANNER_PAUSE = 2.0
@@ -106,14 +106,10 @@ class FaultGame:
         return True
 
     def leave_title(self, title):
-        """Presses Enter until the title screen goes: a game starved of the
-        processor for longer than a key is held misses that press."""
+        """Enter until the title screen goes, or the game does."""
         def left():
-            if not self.running() or differing_pixels(self.display.screenshot(), title) != 0:
-                return True
-            self.display.hold("Return")
-            return False
-        return wait_until(left, 60, interval=0.5) and self.running()
+            return not self.running() or differing_pixels(self.display.screenshot(), title) != 0
+        return press_until(self.display, "Return", left, 60) and self.running()
 
     def wait_for_play(self):
         """True once the screen changes from one screenshot to the next, as

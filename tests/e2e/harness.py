@@ -261,6 +261,25 @@ CAPTURE_RATE = 44100
 CAPTURE_FRAME_BYTES = 4
 
 
+def press_until(display, keyname, done, timeout):
+    """Presses the key every half second until done() says so; whether it
+    did within timeout. A game starved of the processor for longer than a
+    key is held misses that press."""
+    def pressed():
+        if done():
+            return True
+        display.hold(keyname)
+        return False
+    return wait_until(pressed, timeout, interval=0.5)
+
+
+def leave_title(display, timeout=20):
+    """Enter until the title screen goes (Enter acts on the title alone);
+    whether it went."""
+    title = pcx_image("images/instructions.pcx")
+    return press_until(display, "Return", lambda: differing_pixels(display.screenshot(), title) != 0, timeout)
+
+
 def capture_alsa_env(folder):
     """The environment for a game whose sound goes to folder/capture.raw, and
     that file's path."""

@@ -19,7 +19,7 @@ import unittest
 import numpy
 
 from harness import (CAPTURE_RATE, Display, Game, best_match, capture_alsa_env, captured_seconds,
-                     copy_data_folder, differing_pixels, pcx_image, read_capture, rms, wait_until, wav)
+                     copy_data_folder, differing_pixels, leave_title, pcx_image, read_capture, rms, wait_until, wav)
 
 BANNER_BOX = (275, 246, 275 + 7 * 8, 246 + 8)  # "Level 1" in the library's 8x8 font
 PAUSE = 2.0
@@ -233,7 +233,7 @@ class Degraded(unittest.TestCase):
             try:
                 title = pcx_image("images/instructions.pcx")
                 self.assertTrue(wait_until(lambda: differing_pixels(display.screenshot(), title) == 0, 20))
-                display.hold("Return")
+                self.assertTrue(leave_title(display), "Enter did not leave the title screen: " + game.text())
                 time.sleep(PAUSE + 1.0)
                 display.hold("space")
                 display.hold("Escape")

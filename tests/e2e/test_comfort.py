@@ -15,8 +15,8 @@ import unittest
 
 import numpy
 
-from harness import (Display, Game, OtherWindow, PulseRecording, PulseServer, differing_pixels, game_window, pcx_image,
-                     silent_alsa_env, wait_until, window_property)
+from harness import (Display, Game, OtherWindow, PulseRecording, PulseServer, differing_pixels, game_window,
+                     leave_title, pcx_image, silent_alsa_env, wait_until, window_property)
 
 PICTURE = (640, 592)
 BANNER_PAUSE = 2.0
@@ -150,10 +150,10 @@ class Session(unittest.TestCase):
 
     def leave_title(self):
         self.wait_for_title()
-        self.display.hold("Return")
+        self.assertTrue(leave_title(self.display), "Enter did not leave the title screen")
         background = pcx_image("images/background.pcx")
         self.assertTrue(wait_until(lambda: differing_pixels(self.display.screenshot(), background) < 200000, 10),
-                        "Enter did not leave the title screen")
+                        "no banner over the background after the title")
         time.sleep(BANNER_PAUSE + 0.5)
 
     def quit_with_escape(self):
@@ -276,7 +276,12 @@ class Pause(Session):
     """P and Pause hold play with a banner over the held picture and the
     music paused; on the title P does nothing; Esc still quits."""
 
-    HELD = 2.0
+    # Seconds paused. The null sink may run up to 2 s ahead of the clock
+    # (after start-up or a stall) and then takes that much less of the
+    # paused stream, so the pause shows on its monitor as a silence up to
+    # 2 s shorter than it lasted.
+    HELD = 3.5
+    PAUSED_SILENCE = 1.5  # s of silence on the monitor that the pause leaves
 
     def banner_shown(self, shot):
         return pause_banner_shown(shot)
@@ -307,8 +312,8 @@ class Pause(Session):
                                 "play did not go on")
                 time.sleep(1.0)
                 # The monitor is not in step with the clock: the music's pause
-                # is looked for as a stretch of silence nearly as long.
-                self.assertGreater(longest_silence(recording.stop()), self.HELD - 0.5,
+                # is looked for as a stretch of silence (HELD above).
+                self.assertGreater(longest_silence(recording.stop()), self.PAUSED_SILENCE,
                                    "the music did not pause")
                 self.display.hold("p")
                 self.assertTrue(wait_until(lambda: self.banner_shown(self.display.screenshot()), 5))
@@ -335,10 +340,10 @@ class Pause(Session):
         self.display.hold("p")
         time.sleep(0.5)
         self.assertEqual(differing_pixels(self.display.screenshot(), title), 0)
-        self.display.hold("Return")
+        self.assertTrue(leave_title(self.display), "Enter did not leave the title screen after P")
         background = pcx_image("images/background.pcx")
         self.assertTrue(wait_until(lambda: differing_pixels(self.display.screenshot(), background) < 200000, 10),
-                        "Enter did not leave the title screen after P")
+                        "no banner over the background after the title")
         self.quit_with_escape()
 
 

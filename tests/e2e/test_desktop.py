@@ -15,8 +15,8 @@ import unittest
 
 import numpy
 
-from harness import (Display, Game, OtherWindow, PulseServer, differing_pixels, game_window, pcx_image,
-                     PulseRecording, request_close, silent_alsa_env, wait_until, window_property,
+from harness import (Display, Game, OtherWindow, PulseServer, differing_pixels, game_window, leave_title,
+                     pcx_image, PulseRecording, request_close, silent_alsa_env, wait_until, window_property,
                      window_viewable)
 
 PACKAGING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging")
@@ -79,10 +79,10 @@ class GameOnDesktop(unittest.TestCase):
     def leave_title(self):
         """Enter, then the "Level 1" banner's pause: afterwards play runs."""
         self.wait_for_title()
-        self.display.hold("Return")
+        self.assertTrue(leave_title(self.display), "Enter did not leave the title screen")
         background = pcx_image("images/background.pcx")
         self.assertTrue(wait_until(lambda: differing_pixels(self.display.screenshot(), background) < 200000, 10),
-                        "Enter did not leave the title screen")
+                        "no banner over the background after the title")
         time.sleep(BANNER_PAUSE + 0.5)
 
     def assert_quits(self, within):

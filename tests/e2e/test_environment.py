@@ -10,8 +10,8 @@ import tempfile
 import time
 import unittest
 
-from harness import (BUILD_DIR, Display, Game, copy_data_folder, differing_pixels, pcx_image, set_patches,
-                     silent_alsa_env, wait_until)
+from harness import (BUILD_DIR, Display, Game, copy_data_folder, differing_pixels, leave_title, pcx_image,
+                     set_patches, silent_alsa_env, wait_until)
 
 SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "runtime error:")
 EXIT_TIMEOUT = 15  # a sanitizer build on a busy machine quits slowly
@@ -31,9 +31,7 @@ class PlaysThrough:
         title = pcx_image("images/instructions.pcx")
         shown = wait_until(lambda: differing_pixels(display.screenshot(), title) == 0, timeout=10)
         self.assertTrue(shown, "no title screen: " + game.text())
-        display.hold("Return")
-        playing = wait_until(lambda: differing_pixels(display.screenshot(), title) > 0, timeout=5)
-        self.assertTrue(playing, "Enter did not leave the title screen: " + game.text())
+        self.assertTrue(leave_title(display), "Enter did not leave the title screen: " + game.text())
         # The "Level 1" banner holds the game for two seconds: keys pressed
         # meanwhile are not seen.
         time.sleep(2.3)

@@ -11,7 +11,7 @@ import tempfile
 import time
 import unittest
 
-from harness import Display, Game, pcx_image, differing_pixels, silent_alsa_env, wait_until
+from harness import Display, Game, differing_pixels, leave_title, pcx_image, silent_alsa_env, wait_until
 from test_audio import NUDGE, NUDGES, TURRET_STEP, drive_turret, find_turret
 
 LEFT, STILL, RIGHT = -1, 0, 1
@@ -78,7 +78,7 @@ class KeysByLabel(unittest.TestCase):
                 try:
                     self.assertTrue(wait_until(lambda: differing_pixels(display.screenshot(), title) == 0, 20),
                                     "no title screen: " + game.text())
-                    display.hold("Return")
+                    self.assertTrue(leave_title(display), "Enter did not leave the title screen: " + game.text())
                     time.sleep(BANNER_AND_PAUSE)
                     check_keys(self, display, display.screenshot, keys)
                 finally:

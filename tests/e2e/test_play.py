@@ -12,7 +12,7 @@ import unittest
 
 import numpy
 
-from harness import Display, Game, differing_pixels, pcx_image, silent_alsa_env, wait_until
+from harness import Display, Game, differing_pixels, leave_title, pcx_image, silent_alsa_env, wait_until
 
 BAR_TOP = 592 - 40
 BAR_GREEN = (0, 200, 0)
@@ -56,7 +56,7 @@ class PlayScreen(unittest.TestCase):
         title = pcx_image("images/instructions.pcx")
         self.assertTrue(wait_until(lambda: differing_pixels(self.display.screenshot(), title) == 0, 20),
                         "the title screen never came up")
-        self.display.hold("Return")
+        self.assertTrue(leave_title(self.display), "Enter did not leave the title screen")
         # The "Level 1" banner stays for two seconds; play starts after it.
         background = pcx_image("images/background.pcx")
         self.assertTrue(wait_until(lambda: self.shows_play(background), 20), "play never started")
