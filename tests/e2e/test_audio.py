@@ -129,6 +129,18 @@ class Run:
         self.display.hold(key, seconds)
         return at
 
+    def hold_until_heard(self, key, template, timeout=10):
+        """Holds a key down until template sounds in the capture after the
+        press began: a game that a busy machine lets run only now and then
+        still sees it. Where the press began, and whether it was heard."""
+        at = self.now()
+        self.display.xdotool("keydown", key)
+        try:
+            heard = wait_until(lambda: best_match(self.signal(), at, self.now(), template) > MATCH, timeout, 0.2)
+        finally:
+            self.display.xdotool("keyup", key)
+        return at, bool(heard)
+
     def signal(self):
         return read_capture(self.capture)
 

@@ -13,8 +13,8 @@ import os
 import tempfile
 import unittest
 
-from harness import BUILD_DIR, best_match, copy_data_folder, loudest, set_patches, wait_until, wav
-from test_audio import MATCH, PAUSE, SILENCE_LEVEL, TITLE_LISTEN, Run, banner_pixels
+from harness import BUILD_DIR, copy_data_folder, loudest, set_patches, wait_until, wav
+from test_audio import PAUSE, SILENCE_LEVEL, TITLE_LISTEN, Run, banner_pixels
 
 
 def patches_nowhere(folder):
@@ -60,12 +60,10 @@ class EffectsWithoutMusic(unittest.TestCase):
                 run.wait_sound(PAUSE)
                 self.assertTrue(wait_until(lambda: banner_pixels(run.display.screenshot()) == 0, 20),
                                 "the banner stayed up")
-                space = run.press("space")
-                run.wait_sound(1.5)
-                sound = run.signal()
-                self.assertLess(loudest(sound, title_end - TITLE_LISTEN, title_end), SILENCE_LEVEL,
+                _, heard = run.hold_until_heard("space", shot)
+                self.assertTrue(heard, "no shot sound")
+                self.assertLess(loudest(run.signal(), title_end - TITLE_LISTEN, title_end), SILENCE_LEVEL,
                                 "music without patches")
-                self.assertGreater(best_match(sound, space, space + 1.5, shot), MATCH, "no shot sound")
                 run.close()
                 if said:
                     self.assertIn(said, run.game.text())
