@@ -607,7 +607,7 @@ def tracks():
             {"A": tokens("r....... 5.......")},
             {"A": arp([0, 2, 4, 6, 8, 10, 12, 14], [0, 1, 2, 3, 4, 3, 2, 1])},
             ["h e e q", "dq e dq e", "q q e e e e", "dq dq e h", "q e e q q"], ["dq e h", "q q h"],
-            [], 11, (72, 89), (50, 69), {PAD: 46, BASS: 49, ACC: 48, LEAD: 57, COUNTER: 48, DRUMS: 43},
+            [], 11, (72, 89), (50, 69), {PAD: 42, BASS: 45, ACC: 44, LEAD: 53, COUNTER: 44, DRUMS: 40},
             frozenset(), pad_voices=4, lead_vel=100, opening="h dq e")),
         # Level 1: F sharp minor, square-wave lead over clean guitar, a steady march.
         ("background/level1.mid", Track(
@@ -624,7 +624,7 @@ def tracks():
              "B": arp([0, 4, 8, 12], [0, 1, 2, 1])},
             ["q e e q q", "dq dq e h", "h e e q", "e e e e q q", "dq e dq e"], ["q q h", "e e q h"],
             ["h h", "dq e h", "h q q", "h. q", "q q h", "dq dq q", "h h", "w"],
-            21, (73, 90), (49, 70), {PAD: 43, BASS: 49, ACC: 43, LEAD: 107, COUNTER: 57, DRUMS: 56},
+            21, (73, 90), (49, 70), {PAD: 41, BASS: 47, ACC: 41, LEAD: 104, COUNTER: 55, DRUMS: 53},
             frozenset(), pad_voices=4, lead_vel=98, opening="w-")),
         # Level 2: A minor, charang lead over harp stabs in 3+3+2, ride and toms.
         ("background/level2.mid", Track(
@@ -640,7 +640,7 @@ def tracks():
              "B": arp([0, 6, 8], [(0, 1, 2), 1, (0, 2)])},
             ["dq dq e h", "e q e e q e", "q q e e e e", "de s q de s q", "h e e q"], ["dq e h", "q e e h"],
             ["dq e h", "h h", "q q h", "h q q", "dq dq q", "h. q", "q q q q", "w"],
-            32, (74, 91), (50, 71), {PAD: 38, BASS: 45, ACC: 40, LEAD: 92, COUNTER: 55, DRUMS: 52},
+            32, (74, 91), (50, 71), {PAD: 38, BASS: 44, ACC: 40, LEAD: 91, COUNTER: 54, DRUMS: 51},
             JINGLE, lead_vel=100, opening="h. q")),
         # Level 3: D minor with the dorian B, trumpet over electric piano, syncopated funk drums.
         ("background/level3.mid", Track(
@@ -658,7 +658,7 @@ def tracks():
              "B": arp([0, 3, 6, 10, 12], [0, 1, 2, 1, 3])},
             ["e q e e q e", "q de s q e e", "e e q e e q", "s s e q s s e q", "dq dq q"], ["e e e e h", "dq dq-"],
             ["q q h", "dq e h", "h q q", "q q q q", "dq dq q", "h h", "q q h", "w"],
-            43, (74, 91), (50, 71), {PAD: 44, BASS: 43, ACC: 47, LEAD: 105, COUNTER: 99, DRUMS: 63},
+            43, (74, 91), (50, 71), {PAD: 43, BASS: 42, ACC: 46, LEAD: 103, COUNTER: 97, DRUMS: 62},
             JINGLE, lead_vel=102, opening="h dq e")),
         # Level 4: G minor, soprano sax over clavinet off-beat stabs, four on the floor.
         ("background/level4.mid", Track(
@@ -674,7 +674,7 @@ def tracks():
              "B": arp([2, 6, 10, 11, 12, 14], [(0, 1, 2), (0, 1, 2), 1, 2, 3, 2])},
             ["q e e q q", "e e s s e e e q", "e s s e e q q", "q q e e e e", "e q e e q e"], ["q e e h", "h h"],
             ["dq e h", "q q h", "q q q q", "h q q", "dq dq q", "h. q", "q q h", "w"],
-            54, (74, 91), (50, 71), {PAD: 41, BASS: 49, ACC: 44, LEAD: 80, COUNTER: 61, DRUMS: 61},
+            54, (74, 91), (50, 71), {PAD: 40, BASS: 48, ACC: 43, LEAD: 78, COUNTER: 60, DRUMS: 60},
             JINGLE, lead_vel=104, opening="w-")),
         # Level 5: C minor, overdriven guitar lead over a harpsichord sequence, breakbeat.
         ("background/level5.mid", Track(
@@ -692,7 +692,7 @@ def tracks():
             ["s s e q s s e q", "e e q e e q", "e s s e e q q", "de s q de s q", "e e s s e e e q"],
             ["e e e e h", "q h q"],
             ["q q h", "h q q", "q q q q", "dq e h", "dq dq q", "q q h", "h h", "h. q"],
-            65, (74, 92), (50, 71), {PAD: 35, BASS: 36, ACC: 39, LEAD: 117, COUNTER: 66, DRUMS: 55},
+            65, (74, 92), (50, 71), {PAD: 34, BASS: 35, ACC: 38, LEAD: 113, COUNTER: 64, DRUMS: 53},
             JINGLE, lead_vel=106, opening="h. q")),
         # Level 6, the final level: E minor entered from C and D, square lead, driving double-time.
         ("background/level6.mid", Track(
