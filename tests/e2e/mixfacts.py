@@ -325,35 +325,28 @@ def place_samples(run):
     # mixer, together: each such group is placed as one, by the sum of its
     # templates, within a few blocks of where the clock puts it.
     fine = 3 * block
-    found = []
     groups = []
     for at, name in sorted(played):
         if groups and at - groups[-1][0] < SAME_FRAME:
             groups[-1][1].append(name)
         else:
             groups.append((at, [name]))
+    # Groups found where the clock puts them are placed first; a group the
+    # latency moved is then looked for within about one shot either side,
+    # passing over the places its neighbours took: two of one sample at
+    # one start would share that one sample's gain.
+    found, taken, lost = [], {}, []
     for at, group in groups:
-        guess = int((at + run.shift_at(at)) * CAPTURE_RATE)
-        size = max(template(name).size for name in group)
-        combined = numpy.zeros(size)
-        for name in group:
-            combined[:template(name).size] += template(name)
-        lo = max(0, guess - fine)
-        scores = correlate(run.mono, combined, lo, guess + fine)
-        if scores.size < 2:
-            continue
-        start = lo + int(numpy.argmax(scores))
-        if scores.max() < LOST:
-            # not where the clock puts it: the latency moved (a busy
-            # machine); looked for within about one shot either side
-            wide = int(WIDE * CAPTURE_RATE)
-            lo = max(0, guess - wide)
-            scores = correlate(run.mono, combined, lo, guess + wide)
-            start = lo + int(numpy.argmax(scores))
-        starts = settle(run.mono, group, start)
-        for name, at_ in zip(group, starts):
-            t = template(name)
-            found.append(Placed(name, at_, 0.0, float(correlate(run.mono, t, at_, at_ + 1)[0])))
+        start = place_group(run, group, at, fine, block, (), LOST)
+        if start is None:
+            lost.append((at, group))
+        elif start >= 0:
+            found.extend(settled(run, group, start, taken))
+    for at, group in lost:
+        claimed = [a for name in group for a in taken.get(name, ())]
+        start = place_group(run, group, at, int(WIDE * CAPTURE_RATE), block, claimed, -numpy.inf)
+        if start >= 0:
+            found.extend(settled(run, group, start, taken))
     # the sounds stop as the program quits: a sample started just before is
     # cut, and is taken out of the music but not judged
     quit_at = (run.moment("quit") if run.has("quit") else run.mono.size / CAPTURE_RATE) - QUIT_MARGIN
@@ -368,6 +361,35 @@ def place_samples(run):
         p.whole = p.start + template(p.name).size <= quit_at * CAPTURE_RATE and \
             not any(lo <= p.seconds <= hi for lo, hi in breaks)
     return found
+
+
+def place_group(run, group, at, within, apart, claimed, least):
+    """Where a frame's samples, together, match the recording best within
+    `within` frames of where the clock puts them, no nearer than `apart` to
+    a start in `claimed`; None where that best match is under `least`, -1
+    where the recording is too short to look."""
+    guess = int((at + run.shift_at(at)) * CAPTURE_RATE)
+    size = max(template(name).size for name in group)
+    combined = numpy.zeros(size)
+    for name in group:
+        combined[:template(name).size] += template(name)
+    lo = max(0, guess - within)
+    scores = correlate(run.mono, combined, lo, guess + within)
+    if scores.size < 2:
+        return -1
+    for a in claimed:
+        scores[max(0, a - apart - lo):max(0, a + apart + 1 - lo)] = -numpy.inf
+    best = int(numpy.argmax(scores))
+    return lo + best if scores[best] >= least else None
+
+
+def settled(run, group, start, taken):
+    """The group's samples placed about `start`, each start noted as taken."""
+    out = []
+    for name, at_ in zip(group, settle(run.mono, group, start)):
+        out.append(Placed(name, at_, 0.0, float(correlate(run.mono, template(name), at_, at_ + 1)[0])))
+        taken.setdefault(name, []).append(at_)
+    return out
 
 
 def best_shift(played, coarse, lowest, highest):

@@ -6,7 +6,8 @@
 recording, on recordings made here from the samples themselves at known
 places over a tune: every one is found where it starts, at its gain, also
 where a busy machine let the mixer fill buffers between two samples of one
-frame, and where the sound device ran dry and all that followed came late."""
+frame or moved the latency of one, and where the sound device ran dry and
+all that followed came late."""
 
 import unittest
 
@@ -80,6 +81,16 @@ def firing(late_pickups=0):
     return plan
 
 
+def one_shot_late(plan, seconds):
+    """`plan` with its fourteenth shot reaching the recording `seconds` late:
+    the stream's buffer, fuller or emptier on a busy machine, moves the
+    latency by up to its length without running dry."""
+    shots = [i for i, (_, name, _) in enumerate(plan) if name == "shot"]
+    at, name, _ = plan[shots[13]]
+    plan[shots[13]] = (at, name, int(seconds * CAPTURE_RATE))
+    return plan
+
+
 class FindingSamples(unittest.TestCase):
 
     def test_each_sample_where_it_starts_at_its_gain(self):
@@ -88,6 +99,10 @@ class FindingSamples(unittest.TestCase):
             "a pickup one buffer after its shot": dict(plan=firing(late_pickups=1)),
             "a pickup two buffers after its shot": dict(plan=firing(late_pickups=2)),
             "the device ran dry in play": dict(plan=firing(), underrun_at=PLAY_FROM + 12.5 * SHOT_EVERY),
+            # past where a group is first looked for, and nearer its own
+            # place than the next shot's
+            "a shot 30 ms late": dict(plan=one_shot_late(firing(), 0.03)),
+            "a shot 100 ms late": dict(plan=one_shot_late(firing(), 0.1)),
         }
         for case, args in cases.items():
             with self.subTest(case):
