@@ -28,6 +28,9 @@ SILENCE_LEVEL = 0.0005   # RMS below this: nothing plays
 MATCH = 0.35             # normalised correlation that says "this sample is in there"
                          # (measured: 0.5 for a shot over level music, 0.07-0.14 for music alone)
 NO_MATCH = 0.25
+# Space held this long with the sound off: a game that a busy machine lets run
+# only now and then still sees it, so the silence is the switch's.
+SILENT_SHOT_HOLD = 1.0   # s
 # Longer than the title track's bar, 2.73 s (88 beats a minute, four to the
 # bar): a title heard for this long without a sound has no drum in it either.
 TITLE_LISTEN = 3.2
@@ -201,19 +204,19 @@ class SoundSwitch(unittest.TestCase):
             run.press("F2", 0.05)  # a tap: its frames decide the switch
             enter = run.press("Return")
             run.wait_sound(PAUSE + 1.5)
-            space = run.press("space")
-            run.wait_sound(1.5)
-            sound = run.signal()
-            run.close()
-            if not music_after_gap(sound, enter, space):
+            if music_after_gap(run.signal(), enter, run.now()):
+                _, heard = run.hold_until_heard("space", shot)
+                self.assertTrue(heard, "no shot sound with the sound on")
+                seen.add("on")
+            else:
+                space = run.press("space", SILENT_SHOT_HOLD)
+                run.wait_sound(1.5)
+                sound = run.signal()
                 self.assertLess(rms(sound, space - 0.5, space), SILENCE_LEVEL, "music with sound off")
-                self.assertLess(best_match(sound, space, space + 1.5, shot), NO_MATCH,
+                self.assertLess(best_match(sound, space, sound.size / CAPTURE_RATE, shot), NO_MATCH,
                                 "a shot sounded with the sound switched off")
                 seen.add("off")
-            else:
-                self.assertGreater(best_match(sound, space, space + 1.5, shot), MATCH,
-                                   "no shot sound with the sound on")
-                seen.add("on")
+            run.close()
             if "off" in seen:
                 break
         self.assertIn("off", seen, "F2 never left the sound off in %d games" % (attempt + 1))
