@@ -27,7 +27,8 @@
 #include <ctime>
 #include <vector>
 
-#include "retrace.h"
+#include "frame.h"
+#include "port.h"
 
 namespace {
 

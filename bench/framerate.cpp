@@ -17,7 +17,6 @@
 #include "assets.h"
 #include "frame.h"
 #include "game.h"
-#include "platform.h"
 #include "shell.h"
 #include "world.h"
 

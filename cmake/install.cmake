@@ -46,10 +46,10 @@ add_custom_command(
 )
 add_custom_target(earthguard_icons DEPENDS ${EARTHGUARD_ICON_OUTPUTS})
 
-# src/shell.cpp includes earthguard.xpm for the window icon.
+# src/linux/desktop.cpp includes earthguard.xpm for the window icon.
 add_dependencies(earthguard_core earthguard_icons)
 target_include_directories(earthguard_core PRIVATE ${EARTHGUARD_ICON_DIR})
-set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/shell.cpp APPEND PROPERTY OBJECT_DEPENDS ${EARTHGUARD_ICON_DIR}/earthguard.xpm)
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/linux/desktop.cpp APPEND PROPERTY OBJECT_DEPENDS ${EARTHGUARD_ICON_DIR}/earthguard.xpm)
 
 if(WIN32)
   # A windowed program: no console opens beside the game (start-up errors

@@ -12,8 +12,9 @@
 #include "game.h"
 #include "pad.h"
 #include "pause.h"
+#include "picture.h"
 #include "platform.h"
-#include "system.h"
+#include "port.h"
 #include "world.h"
 
 namespace {
@@ -38,7 +39,7 @@ void leavetitle()
 {
     blit(bg, buffer, 0, 0, 0, 0, bg->w, bg->h);
     gamestopmidi();
-    writetext("Level 1", BANNER_X, SCREEN_H / 2 - BANNER_RISE);
+    writetext("Level 1", BANNER_X, WINDOW_H / 2 - BANNER_RISE);
     showbuffer();
     gamerest(BANNER_PAUSE);
     // A close request ends the banner's pause; the game then quits, and

@@ -9,6 +9,7 @@
 #include "frame.h"
 #include "pause.h"
 #include "platform.h"
+#include "present.h"
 #include "soundwatch.h"
 #include "world.h"
 

@@ -4,6 +4,7 @@
 
 #include "pad.h"
 
+#include "port.h"
 #include "world.h"
 
 const padlayout JOYDEV_LAYOUT = {

@@ -9,7 +9,7 @@
 
 #include <allegro.h>
 
-#include "retrace.h"
+#include "frame.h"
 
 // A stick or button the layout does not have.
 constexpr int PAD_NONE = -1;
@@ -64,14 +64,6 @@ struct padactions {
 // as the common pad; any other drives with its first stick's first axis and
 // fires with its first button.
 padactions padactionsof(const JOYSTICK_INFO &pad, const padlayout &layout);
-
-// The layout of the platform's driver.
-const padlayout &nativepadlayout();
-
-// Whether a pad is plugged in, asked of the system cheaply: the library's
-// drivers keep the last state of a pad that is pulled out, and reading the
-// devices again (install_joystick) is slow on Windows.
-bool padpluggedin();
 
 // How long Back is held to quit, in frames: one second.
 constexpr int BACK_HOLD_FRAMES = RETRACE_HZ;

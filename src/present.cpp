@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform.h"
+#include "port.h"
 #include "settings.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform.h"
+#include "port.h"
 
 settings gamesettings;
 

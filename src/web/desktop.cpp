@@ -8,7 +8,11 @@
 #include <allegro.h>
 #include <string>
 
-#include "platform.h"
+#include "picture.h"
+#include "port.h"
+
+// The page's title names the game; a tab has no other identity.
+void namewindow() {}
 
 void desktoproom(int &w, int &h)
 {

@@ -7,6 +7,7 @@
 #include <allegro.h>
 
 #include "pad.h"
+#include "port.h"
 
 const padlayout &nativepadlayout() { return JOYDEV_LAYOUT; }
 

@@ -10,7 +10,8 @@
 #include <string>
 #include <winalleg.h>
 
-#include "platform.h"
+#include "picture.h"
+#include "port.h"
 #include "windowhook.h"
 
 namespace {
@@ -58,6 +59,10 @@ void keepunframed(HWND window, UINT message, WPARAM which, LPARAM change)
         }
     }
 }
+
+// The window class and its icon are the library's, from the executable's
+// own icon resource.
+void namewindow() {}
 
 void desktoproom(int &w, int &h)
 {

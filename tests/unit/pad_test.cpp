@@ -12,6 +12,7 @@
 
 #include "frame.h"
 #include "pad.h"
+#include "port.h"
 
 namespace {
 

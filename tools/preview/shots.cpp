@@ -23,6 +23,7 @@
 #include "assets.h"
 #include "frame.h"
 #include "game.h"
+#include "picture.h"
 #include "platform.h"
 #include "shell.h"
 #include "world.h"
@@ -37,9 +38,9 @@ std::string pausename;
 
 void savescreen(const std::string &name)
 {
-    BITMAP *copy = create_bitmap(SCREEN_W, SCREEN_H);
+    BITMAP *copy = create_bitmap(WINDOW_W, WINDOW_H);
     acquire_screen();
-    blit(screen, copy, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    blit(screen, copy, 0, 0, 0, 0, WINDOW_W, WINDOW_H);
     release_screen();
     char file[32];
     snprintf(file, sizeof file, "%02d-", ++shotcount);

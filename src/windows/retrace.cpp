@@ -5,9 +5,11 @@
 // The 70 Hz retrace wait on Windows: deadlines on the performance counter,
 // slept towards with a high-resolution waitable timer where the system has
 // one, else with Sleep() at a 1 ms timer resolution held while the game runs.
-#include "retrace.h"
+#include "frame.h"
+#include "port.h"
 
-#include <windows.h>
+// The library's own way in to windows.h, whose BITMAP it renames.
+#include <winalleg.h>
 #include <timeapi.h>
 
 #include <cstdlib>

@@ -5,7 +5,7 @@
 // The system seam on Linux. The launcher starts the game in its data folder,
 // and the library's X11 keyboard driver already reads keys by the symbols
 // the layout gives them, so the letters are read by their labels as they are.
-#include "system.h"
+#include "port.h"
 
 #include <allegro.h>
 #include <cstdio>

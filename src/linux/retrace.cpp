@@ -4,7 +4,8 @@
 
 // The 70 Hz frame clock on POSIX: an absolute sleep on the monotonic clock,
 // so the frame's own work does not stretch the period and nothing polls.
-#include "retrace.h"
+#include "frame.h"
+#include "port.h"
 
 #include <cerrno>
 #include <ctime>

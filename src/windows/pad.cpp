@@ -8,6 +8,7 @@
 #include <mmsystem.h>
 
 #include "pad.h"
+#include "port.h"
 
 const padlayout &nativepadlayout() { return DIRECTINPUT_LAYOUT; }
 

@@ -8,7 +8,7 @@
 // name. Its stderr is seen nowhere, so failures come in a message box too.
 // The library's DirectInput keyboard reports keys by their place on the
 // keyboard; the letters are looked up by their labels in the layout instead.
-#include "system.h"
+#include "port.h"
 
 #include <allegro.h>
 #include <winalleg.h>
