@@ -18,10 +18,10 @@ import unittest
 
 import numpy
 
-from harness import (BUILD_DIR, CAPTURE_RATE, Display, Game, best_match, pcx_image, silent_alsa_env,
-                     wait_until, wav)
-from test_audio import MATCH, NO_MATCH, NUDGE, TURRET_STEP, Run, banner_pixels, drive_turret, find_turret
-from test_comfort import pause_banner_shown
+from harness import BUILD_DIR, CAPTURE_RATE, Display, Game, best_match, pcx_image, silent_alsa_env, wait_until, wav
+from banners import banner_pixels, pause_banner_shown
+from listening import MATCH, NO_MATCH, Run
+from turret import NUDGE, TURRET_STEP, drive_turret, find_turret
 
 SHIM = os.path.join(os.path.abspath(BUILD_DIR), "tests", "libfakepad.so")
 
