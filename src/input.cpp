@@ -15,6 +15,7 @@
 #include "picture.h"
 #include "platform.h"
 #include "port.h"
+#include "settings.h"
 #include "world.h"
 
 namespace {
@@ -42,6 +43,9 @@ void leavetitle()
     writetext("Level 1", BANNER_X, WINDOW_H / 2 - BANNER_RISE);
     showbuffer();
     gamerest(BANNER_PAUSE);
+    // Play's tracks need every instrument; a page may still be loading
+    // them behind the title (the banner then stays a little longer).
+    awaitinstruments();
     // A close request ends the banner's pause; the game then quits, and
     // the level's track (its instruments loaded first) is not started.
     if (soundon && !closerequested()) {
@@ -143,5 +147,13 @@ void readinput()
     }
     if ((key[KEY_LEFT] || pad.barrelleft) && rotate > -MAX_TURN) {
         rotate -= TURN_STEP;
+    }
+}
+
+void keepsoundswitch()
+{
+    if (!key[KEY_F2] && gamesettings.sound != soundon) {
+        gamesettings.sound = soundon;
+        keepgamesettings();
     }
 }
