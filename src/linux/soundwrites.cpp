@@ -73,3 +73,6 @@ void forgetsoundwrites()
 {
     failingsince.store(NOT_FAILING);
 }
+
+// ALSA never holds a device back: a device that does not play has failed.
+bool soundheldback() { return false; }

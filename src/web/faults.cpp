@@ -6,6 +6,8 @@
 // itself ends the game when it is closed.
 #include "port.h"
 
+extern "C" int _web_sound_held_back(void);
+
 void notesignals() {}
 
 void guarddesktop() {}
@@ -21,3 +23,7 @@ bool soundwritesfailing(std::chrono::milliseconds) { return false; }
 void forgetsoundwrites() {}
 
 long soundunderruns() { return 0; }
+
+// Until the page's first key press, click or touch, the browser keeps the
+// sound suspended.
+bool soundheldback() { return _web_sound_held_back() != 0; }

@@ -100,3 +100,5 @@ bool soundwritesfailing(std::chrono::milliseconds) { return false; }
 void forgetsoundwrites() {}
 
 long soundunderruns() { return 0; }
+
+bool soundheldback() { return false; }

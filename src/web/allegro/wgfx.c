@@ -4,9 +4,11 @@
  */
 
 /* Allegro's screen on the page's canvas: a 32-bit memory bitmap in the
- * desktop's pixel layout, drawn by the library's own code, and copied onto
- * the canvas whenever the program lets go of the screen or gives the browser
- * its turn. */
+ * desktop's pixel layout, drawn by the library's own code. Whenever the
+ * program lets go of the screen (release_screen(), as the game does after
+ * each frame's blit) the picture is copied into the canvas's byte order and,
+ * if any pixel differs from the picture shown, put on the canvas: a still
+ * picture (a title, a pause, a banner's wait) costs the browser nothing. */
 #include <emscripten.h>
 #include <stdlib.h>
 
@@ -19,6 +21,7 @@
 static uint32_t *pixels;     /* the screen bitmap's memory */
 static uint32_t *canvas_rgba; /* the same picture in the canvas's byte order */
 static int screen_w, screen_h;
+static int drawn;             /* the program has let go of the screen since the last look */
 static GFX_VTABLE screen_vtable;
 
 EM_JS(int, canvas_open, (int w, int h), {
@@ -38,23 +41,44 @@ EM_JS(void, canvas_put, (const void *rgba, int w, int h), {
    Module.screenContext.putImageData(new ImageData(data, w, h), 0, 0);
 });
 
-void _web_present(void)
+/* Each picture the program shows, put on the canvas or not: for a page that
+ * watches the frames (the tests' and benchmarks' probes). */
+EM_JS(void, canvas_shown, (int put), {
+   if (window.earthguardShown)
+      window.earthguardShown(put);
+});
+
+/* 0x00RRGGBB words to R, G, B, opaque A bytes, in place of the last
+ * picture's; whether any pixel changed. */
+static int convert_picture(void)
 {
-   int i, n;
-   if (!pixels)
-      return;
-   n = screen_w * screen_h;
-   /* 0x00RRGGBB words to R, G, B, opaque A bytes. */
+   uint32_t changed = 0;
+   int i, n = screen_w * screen_h;
    for (i = 0; i < n; i++) {
       uint32_t p = pixels[i];
-      canvas_rgba[i] = ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16) | 0xFF000000u;
+      uint32_t rgba = ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16) | 0xFF000000u;
+      changed |= rgba ^ canvas_rgba[i];
+      canvas_rgba[i] = rgba;
    }
-   canvas_put(canvas_rgba, screen_w, screen_h);
+   return changed != 0;
+}
+
+void _web_present(void)
+{
+   int put;
+   if (!pixels || !drawn)
+      return;
+   drawn = FALSE;
+   put = convert_picture();
+   if (put)
+      canvas_put(canvas_rgba, screen_w, screen_h);
+   canvas_shown(put);
 }
 
 static void release_screen_bitmap(BITMAP *bmp)
 {
    (void)bmp;
+   drawn = TRUE;
    _web_present();
 }
 
@@ -102,6 +126,8 @@ static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth)
    _rgb_a_shift_32 = 24;
    screen_w = w;
    screen_h = h;
+   /* The first picture is always put, black or not. */
+   drawn = TRUE;
    gfx_web.w = w;
    gfx_web.h = h;
    return b;
