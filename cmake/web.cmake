@@ -3,11 +3,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 # The game for a web page (tools/build-web.sh): earthguard.js and
-# earthguard.wasm, and earthguard.data, the game's data folder packed for
-# the page's virtual file system, where the game finds it in its own
-# folder. The game's loop sleeps through Asyncify, so the browser gets its
-# turn at every frame's wait and every pause.
-set(EARTHGUARD_WEB_DATA "" CACHE PATH "The data folder the page carries: images/, sounds/, allegro.cfg, patches.cfg, freepats/")
+# earthguard.wasm. The page's loader (src/web/page/loader.js) fetches the
+# wasm and the game's data packages itself and writes the data into the
+# file system (exported for it) before the game starts, where the game
+# finds them in its own folder. The game's loop sleeps through Asyncify, so
+# the browser gets its turn at every frame's wait and every pause.
+set(EARTHGUARD_WEB_DATA "" CACHE PATH "The data folder (images/, sounds/, allegro.cfg, patches.cfg, freepats/): the benchmark probe's")
 if(NOT EARTHGUARD_WEB_DATA)
   message(FATAL_ERROR "EARTHGUARD_WEB_DATA names no data folder (tools/build-web.sh sets it)")
 endif()
@@ -29,7 +30,7 @@ target_link_options(earthguard PRIVATE
   -sMODULARIZE -sEXPORT_NAME=createEarthguard
   -sEXIT_RUNTIME=1 -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
-  "SHELL:--preload-file ${EARTHGUARD_WEB_DATA}@/"
+  -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS
 )
 
 # The busiest frame's cost as WebAssembly (bench/frame_cost_probe.cpp, run in a
