@@ -41,9 +41,12 @@ EM_JS(void, canvas_put, (const void *rgba, int w, int h), {
    Module.screenContext.putImageData(new ImageData(data, w, h), 0, 0);
 });
 
-/* Each picture the program shows, put on the canvas or not: for a page that
- * watches the frames (the tests' and benchmarks' probes). */
+/* Each picture the program shows, put on the canvas or not: for the page
+ * (Module.onShown) and for a page that watches the frames (the tests' and
+ * benchmarks' probes). */
 EM_JS(void, canvas_shown, (int put), {
+   if (Module.onShown)
+      Module.onShown(put);
    if (window.earthguardShown)
       window.earthguardShown(put);
 });

@@ -243,12 +243,9 @@
         config.instrumentsReady = true;
       }
     }];
-    const shown = config.onScreenSize;
-    config.onScreenSize = function (w, h) {
-      if (shown) {
-        shown(w, h);
-      }
-      // Behind the title, once it is up.
+    // Behind the title, once its first picture is up.
+    config.onShown = function () {
+      config.onShown = null;
       setTimeout(function () { loadMusic(config); }, 0);
     };
     earthguardLoader.module = config;
