@@ -31,6 +31,9 @@ target_link_options(earthguard PRIVATE
   -sEXIT_RUNTIME=1 -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS
+  # The page's volume control (src/web/volumes.cpp), which nothing in the
+  # game calls: named here, so the linker takes it from the library.
+  -sEXPORTED_FUNCTIONS=_main,_web_set_volumes,_web_music_volume,_web_effects_volume
 )
 
 # The busiest frame's cost as WebAssembly (bench/frame_cost_probe.cpp, run in a
