@@ -10,6 +10,7 @@
 #include "game.h"
 #include "pad.h"
 #include "platform.h"
+#include "port.h"
 #include "present.h"
 #include "settings.h"
 #include "world.h"
@@ -121,6 +122,7 @@ void holdplay()
         return;
     }
     midi_pause();
+    restsound(true);
     showheld();
     while (holding() && !closerequested()) {
         waitamoment();
@@ -142,6 +144,7 @@ void holdplay()
         }
     }
     pausing = false;
+    restsound(false);
     midi_resume();
 }
 

@@ -129,6 +129,12 @@ void forgetsoundwrites();
 // the sound watch waits instead of reopening the sound. Elsewhere, never.
 bool soundheldback();
 
+// While play holds (paused, or the window away) with its music paused: the
+// platform may stop its sound device once what still sounds has ended, to
+// spare the machine, and starts it again when the hold ends. Elsewhere
+// the device plays on, silent.
+void restsound(bool resting);
+
 // How many times since start the sound device ran dry (the machine too busy
 // to feed it): what follows plays late by the silence left. Where the
 // platform cannot tell, 0.

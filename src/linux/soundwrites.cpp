@@ -76,3 +76,6 @@ void forgetsoundwrites()
 
 // ALSA never holds a device back: a device that does not play has failed.
 bool soundheldback() { return false; }
+
+// ALSA's device plays on through a hold; it costs little.
+void restsound(bool) {}

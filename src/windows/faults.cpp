@@ -102,3 +102,5 @@ void forgetsoundwrites() {}
 long soundunderruns() { return 0; }
 
 bool soundheldback() { return false; }
+
+void restsound(bool) {}

@@ -32,8 +32,11 @@ void _web_present(void);
 void _web_advance_timers(int frames, int rate);
 
 /* Whether the page holds its sound back for now (the browser's autoplay
- * rule), rather than having lost it. */
+ * rule, or a rest through a hold), rather than having lost it. */
 int _web_sound_held_back(void);
+
+/* Whether play holds and the sound may rest (the game's restsound()). */
+int _web_sound_resting(void);
 
 /* Lets go of every held key: the page lost the keyboard. */
 void _web_release_keys(void);

@@ -14,7 +14,8 @@
  * ScriptProcessorNode asks for each. Either feeds a gain node,
  * Module.audioOutput, on to the speakers. Until the page may play (the
  * browser's autoplay rule: a key press, a click or a touch) the context
- * stays suspended: the sound is held back, not lost. */
+ * stays suspended: the sound is held back, not lost. While play holds, the
+ * context is suspended too once the hold's sound has died away. */
 #include <emscripten.h>
 #include <stdlib.h>
 
@@ -30,7 +31,50 @@
 #define DEFAULT_FREQ 44100
 #define CHANNELS 2
 
+/* Silent buffers in a row, mixed while play holds, before the context is
+ * suspended: the queue's worth and one more, so what was queued has played. */
+#define SILENT_BEFORE_REST (QUEUED + 1)
+
 static short *mix_buffer;
+static int resting;       /* play holds: the sound may rest once silent */
+static int silent_mixes;  /* silent buffers in a row while resting */
+
+EM_JS(void, audio_rest, (int rest), {
+   var sound = Module.audioSound;
+   if (!sound || sound.context.state === 'closed')
+      return;
+   if (rest && sound.context.state === 'running') {
+      sound.resting = true;
+      sound.context.suspend();
+   }
+   else if (!rest && sound.resting) {
+      sound.resting = false;
+      sound.context.resume();
+   }
+});
+
+static int silent(const short *buffer, int n)
+{
+   int i;
+   for (i = 0; i < n; i++) {
+      if (buffer[i])
+         return FALSE;
+   }
+   return TRUE;
+}
+
+int _web_sound_resting(void)
+{
+   return resting;
+}
+
+void _web_rest_sound(int rest)
+{
+   resting = rest;
+   silent_mixes = 0;
+   if (!rest && mix_buffer)
+      audio_rest(FALSE);
+}
 
 /* The browser's call for the next buffer: the timers move on by one
  * buffer's length, so the MIDI player is up to date, then the mix. Returns
@@ -39,6 +83,8 @@ EMSCRIPTEN_KEEPALIVE short *web_mix(void)
 {
    _web_advance_timers(BUFFER_FRAMES, _sound_freq);
    _mix_some_samples((uintptr_t)mix_buffer, 0, TRUE);
+   if (resting && silent(mix_buffer, BUFFER_FRAMES * CHANNELS) && ++silent_mixes == SILENT_BEFORE_REST)
+      audio_rest(TRUE);
    return mix_buffer;
 }
 
@@ -128,8 +174,8 @@ EM_JS(void, audio_close, (void), {
       sound.context.close();
 });
 
-/* Suspended by the browser's rule (or not yet joined to its output): the
- * mixer waits for the page's first gesture. Closed, or interrupted by the
+/* Suspended by the browser's rule (or not yet joined to its output), or
+ * resting through a hold: the mixer waits. Closed, or interrupted by the
  * system, the device is gone. */
 EM_JS(int, audio_held_back, (void), {
    var sound = Module.audioSound;

@@ -40,9 +40,32 @@ static void web_timer_exit(void)
    running = FALSE;
 }
 
+/* While play holds, a short rest (the hold's look at the keys) lasts until
+ * the page has an input or focus event, or this long: the page wakes ten
+ * times a second instead of seventy, and a key is still seen at once. */
+#define HOLD_LOOK_MS 100
+
+EM_ASYNC_JS(void, sleep_until_event, (int ms), {
+   await new Promise(function(resolve) {
+      var names = ['keydown', 'keyup', 'pointerdown', 'focus', 'blur', 'visibilitychange'];
+      var done = function() {
+         clearTimeout(timer);
+         names.forEach(function(name) { window.removeEventListener(name, done, true); });
+         resolve();
+      };
+      var timer = setTimeout(done, ms);
+      names.forEach(function(name) { window.addEventListener(name, done, true); });
+   });
+});
+
 static void web_rest(unsigned int ms, void (*callback)(void))
 {
    double end = emscripten_get_now() + ms;
+   if (!callback && _web_sound_resting() && ms < HOLD_LOOK_MS) {
+      _web_present();
+      sleep_until_event(HOLD_LOOK_MS);
+      return;
+   }
    if (!callback) {
       _web_sleep(ms);
       return;

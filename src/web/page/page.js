@@ -33,13 +33,14 @@
 
   function soundState() {
     const context = game && game.audioContext;
-    soundLine.hidden = !context || context.state === 'running';
+    const resting = game && game.audioSound && game.audioSound.resting;
+    soundLine.hidden = !context || context.state === 'running' || resting;
   }
 
   // Sound may start only after the player's first key press or click.
   function allowSound() {
     const context = game && game.audioContext;
-    if (context && context.state === 'suspended') {
+    if (context && context.state === 'suspended' && !(game.audioSound && game.audioSound.resting)) {
       context.resume().then(soundState);
     }
   }
