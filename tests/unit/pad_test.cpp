@@ -133,7 +133,12 @@ INSTANTIATE_TEST_SUITE_P(
         padcase{"right stick left", JOYDEV_XBOX, JD, {{1, 1, -FULL}}, {}, "barrelleft"},
         padcase{"right stick right", JOYDEV_XBOX, JD, {{1, 1, FULL}}, {}, "barrelright"},
         padcase{"right stick up does nothing", JOYDEV_XBOX, JD, {{2, 0, -FULL}}, {}, ""},
-        padcase{"both triggers pulled do nothing", JOYDEV_XBOX, JD, {{1, 0, FULL}, {2, 1, FULL}}, {}, ""},
+        padcase{"the left trigger pulled does nothing", JOYDEV_XBOX, JD, {{1, 0, FULL}}, {}, ""},
+        padcase{"the right trigger pulled fires", JOYDEV_XBOX, JD, {{2, 1, FULL}}, {}, "fire"},
+        padcase{"the right trigger a quarter in is still at rest", JOYDEV_XBOX, JD,
+                {{2, 1, -128 + 2 * PAD_DEAD_ZONE}}, {}, ""},
+        padcase{"the right trigger just beyond a quarter", JOYDEV_XBOX, JD, {{2, 1, -128 + 2 * PAD_DEAD_ZONE + 1}},
+                {}, "fire"},
         padcase{"A fires", JOYDEV_XBOX, JD, {}, {0}, "fire"},
         padcase{"B, X and Y do nothing", JOYDEV_XBOX, JD, {}, {1, 2, 3}, ""},
         padcase{"LB", JOYDEV_XBOX, JD, {}, {4}, "barrelleft"},
@@ -198,6 +203,11 @@ JOYSTICK_INFO nativepad()
         pad.stick[s].num_axis = l.axes[s];
     }
     pad.num_buttons = l.buttons;
+    for (padaxis trigger : {l.lefttrigger, l.righttrigger}) {
+        if (trigger.stick != PAD_NONE) {
+            pad.stick[trigger.stick].axis[trigger.axis].pos = TRIGGER_REST;
+        }
+    }
     return pad;
 }
 
@@ -243,7 +253,7 @@ class BackHold : public PadFrames, public ::testing::WithParamInterface<backcase
 TEST_P(BackHold, QuitsAfterASecondInARow)
 {
     JOYSTICK_INFO back = nativepad();
-    back.button[nativepadlayout().back].b = 1;
+    back.button[nativepadlayout().button[PAD_BACK]].b = 1;
     JOYSTICK_INFO rest = nativepad();
     for (size_t i = 0; i < GetParam().runs.size(); i++) {
         if (i > 0) {
@@ -264,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, BackHold,
 TEST_F(PadFrames, StartLeavesTheTitleAndIsNoPauseThere)
 {
     JOYSTICK_INFO start = nativepad();
-    start.button[nativepadlayout().start].b = 1;
+    start.button[nativepadlayout().button[PAD_START]].b = 1;
     play(&start, 1);
     EXPECT_FALSE(show);
     EXPECT_FALSE(padpausepressed());
@@ -278,7 +288,7 @@ TEST_F(PadFrames, StartInPlayIsAPressOnItsFirstFrameOnly)
 {
     show = false;
     JOYSTICK_INFO start = nativepad();
-    start.button[nativepadlayout().start].b = 1;
+    start.button[nativepadlayout().button[PAD_START]].b = 1;
     JOYSTICK_INFO rest = nativepad();
     std::vector<bool> seen;
     for (const JOYSTICK_INFO *p : {&rest, &start, &start, &rest, &start}) {
@@ -294,7 +304,7 @@ TEST_F(PadFrames, AVanishedPadLeavesNothingHeld)
     const padlayout &l = nativepadlayout();
     JOYSTICK_INFO all = nativepad();
     push(all, l.drive, -128);
-    for (int b : {l.fire, l.barrelleft, l.back}) {
+    for (int b : {l.button[PAD_A], l.button[PAD_LB], l.button[PAD_BACK]}) {
         all.button[b].b = 1;
     }
     play(&all, BACK_HOLD_FRAMES - 1);
@@ -307,7 +317,7 @@ TEST_F(PadFrames, AVanishedPadLeavesNothingHeld)
     EXPECT_EQ(rotate, r);
     // The Back count starts again with the pad's return.
     JOYSTICK_INFO back = nativepad();
-    back.button[l.back].b = 1;
+    back.button[l.button[PAD_BACK]].b = 1;
     play(&back, 1);
     EXPECT_FALSE(padquitheld());
     EXPECT_FALSE(cgame->isOver());
@@ -318,7 +328,7 @@ struct besidecase {
     const char *name;
     int pushdrive;  // drive axis position
     int pushdpad;   // d-pad position
-    int padlayout::*button; // a button of the layout, or none
+    padbutton button; // a button of the layout, or PAD_NO_BUTTON
     std::vector<int> keys;
     int shipx;
     int rotate;
@@ -336,8 +346,8 @@ TEST_P(Beside, PadAndKeysMoveAimAndFire)
     JOYSTICK_INFO pad = nativepad();
     push(pad, l.drive, GetParam().pushdrive);
     push(pad, l.dpad, GetParam().pushdpad);
-    if (GetParam().button) {
-        pad.button[l.*GetParam().button].b = 1;
+    if (GetParam().button != PAD_NO_BUTTON) {
+        pad.button[l.button[GetParam().button]].b = 1;
     }
     play(&pad, 5, GetParam().keys);
     int bullets = 0;
@@ -351,18 +361,18 @@ TEST_P(Beside, PadAndKeysMoveAimAndFire)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Beside,
-    ::testing::Values(besidecase{"pad at rest", 0, 0, nullptr, {}, 260, 0, 0},
-                      besidecase{"stick left", -128, 0, nullptr, {}, 250, 0, 0},
-                      besidecase{"stick right", 128, 0, nullptr, {}, 270, 0, 0},
-                      besidecase{"d-pad left", 0, -128, nullptr, {}, 250, 0, 0},
-                      besidecase{"stick and d-pad the same way move once a frame", 128, 128, nullptr, {}, 270, 0,
+    ::testing::Values(besidecase{"pad at rest", 0, 0, PAD_NO_BUTTON, {}, 260, 0, 0},
+                      besidecase{"stick left", -128, 0, PAD_NO_BUTTON, {}, 250, 0, 0},
+                      besidecase{"stick right", 128, 0, PAD_NO_BUTTON, {}, 270, 0, 0},
+                      besidecase{"d-pad left", 0, -128, PAD_NO_BUTTON, {}, 250, 0, 0},
+                      besidecase{"stick and d-pad the same way move once a frame", 128, 128, PAD_NO_BUTTON, {}, 270, 0,
                                  0},
-                      besidecase{"RB", 0, 0, &padlayout::barrelright, {}, 260, 10, 0},
-                      besidecase{"LB", 0, 0, &padlayout::barrelleft, {}, 260, -10, 0},
-                      besidecase{"A fires once in five frames", 0, 0, &padlayout::fire, {}, 260, 0, 1},
-                      besidecase{"the keys with the pad at rest", 0, 0, nullptr, {KEY_D, KEY_RIGHT}, 270, 10, 0},
-                      besidecase{"stick left and D: both steps", -128, 0, nullptr, {KEY_D}, 260, 0, 0},
-                      besidecase{"RB and the left arrow cancel", 0, 0, &padlayout::barrelright, {KEY_LEFT},
+                      besidecase{"RB", 0, 0, PAD_RB, {}, 260, 10, 0},
+                      besidecase{"LB", 0, 0, PAD_LB, {}, 260, -10, 0},
+                      besidecase{"A fires once in five frames", 0, 0, PAD_A, {}, 260, 0, 1},
+                      besidecase{"the keys with the pad at rest", 0, 0, PAD_NO_BUTTON, {KEY_D, KEY_RIGHT}, 270, 10, 0},
+                      besidecase{"stick left and D: both steps", -128, 0, PAD_NO_BUTTON, {KEY_D}, 260, 0, 0},
+                      besidecase{"RB and the left arrow cancel", 0, 0, PAD_RB, {KEY_LEFT},
                                  260, 0, 0}));
 
 } // namespace
