@@ -249,7 +249,9 @@ std::string keyname(int code, bool pad)
         return std::string(1, char('0' + code - KEY_0_PAD)) + "_pad";
     }
     if (code >= KEY_F1 && code < KEY_F1 + FUNCTION_KEYS) {
-        return "f" + std::to_string(code - KEY_F1 + 1);
+        std::string name = std::to_string(code - KEY_F1 + 1);
+        name.insert(name.begin(), 'f');
+        return name;
     }
     for (const named &k : KEY_NAMES) {
         if (k.code == code) {

@@ -193,6 +193,60 @@ INSTANTIATE_TEST_SUITE_P(
                 "left fire"},
         padcase{"no sticks, no buttons", BARE, JD, {}, {}, ""}));
 
+// An XInput pad's report: sticks of -32768 to 32767, triggers of 0 to 255,
+// the rest as bits; the same quarter of the travel counts as for the others.
+struct xinputcase {
+    const char *name;
+    xinputpad pad;
+    const char *actions;
+};
+
+void PrintTo(const xinputcase &c, std::ostream *os) { *os << c.name; }
+
+class XInputMapping : public ::testing::TestWithParam<xinputcase> {};
+
+TEST_P(XInputMapping, ReportBecomesActions)
+{
+    EXPECT_EQ(names(padactionsof(xinputstateof(GetParam().pad), defaultkeys())), GetParam().actions);
+}
+
+constexpr short XFULL = 32767;
+constexpr short XQUARTER = 8192;
+// The first position past a quarter, on the library's scale of 128.
+constexpr short XBEYOND = 33 * 256;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XInputMapping,
+    ::testing::Values(
+        xinputcase{"at rest", {0, 0, 0, 0, 0, 0, 0}, ""},
+        xinputcase{"left stick left", {0, 0, 0, -32768, 0, 0, 0}, "left"},
+        xinputcase{"left stick right", {0, 0, 0, XFULL, 0, 0, 0}, "right"},
+        xinputcase{"left stick a quarter either way is dead", {0, 0, 0, XQUARTER, 0, 0, 0}, ""},
+        xinputcase{"left stick a quarter left is dead", {0, 0, 0, -XQUARTER, 0, 0, 0}, ""},
+        xinputcase{"left stick just beyond a quarter right", {0, 0, 0, XBEYOND, 0, 0, 0}, "right"},
+        xinputcase{"left stick just beyond a quarter left", {0, 0, 0, -XBEYOND, 0, 0, 0}, "left"},
+        xinputcase{"left stick up does nothing", {0, 0, 0, 0, XFULL, 0, 0}, ""},
+        xinputcase{"d-pad left", {XINPUT_BIT_DPAD_LEFT, 0, 0, 0, 0, 0, 0}, "left"},
+        xinputcase{"d-pad right", {XINPUT_BIT_DPAD_RIGHT, 0, 0, 0, 0, 0, 0}, "right"},
+        xinputcase{"right stick left", {0, 0, 0, 0, 0, -32768, 0}, "barrelleft"},
+        xinputcase{"right stick right", {0, 0, 0, 0, 0, XFULL, 0}, "barrelright"},
+        xinputcase{"right stick within the dead zone", {0, 0, 0, 0, 0, -XQUARTER, 0}, ""},
+        xinputcase{"right stick down does nothing", {0, 0, 0, 0, 0, 0, -32768}, ""},
+        xinputcase{"A fires", {XINPUT_BIT_A, 0, 0, 0, 0, 0, 0}, "fire"},
+        xinputcase{"the right trigger fires", {0, 0, 255, 0, 0, 0, 0}, "fire"},
+        xinputcase{"the right trigger a quarter in does not", {0, 0, 64, 0, 0, 0, 0}, ""},
+        xinputcase{"the right trigger just beyond a quarter", {0, 0, 65, 0, 0, 0, 0}, "fire"},
+        xinputcase{"the left trigger does nothing", {0, 255, 0, 0, 0, 0, 0}, ""},
+        xinputcase{"LB and RB", {XINPUT_BIT_LB | XINPUT_BIT_RB, 0, 0, 0, 0, 0, 0}, "barrelleft barrelright"},
+        xinputcase{"Back and Start", {XINPUT_BIT_BACK | XINPUT_BIT_START, 0, 0, 0, 0, 0, 0}, "start back"},
+        xinputcase{"B, X, Y, the stick clicks and d-pad up do nothing",
+                   {XINPUT_BIT_B | XINPUT_BIT_X | XINPUT_BIT_Y | XINPUT_BIT_LS | XINPUT_BIT_RS | 0x0001, 0, 0, 0,
+                    0, 0, 0},
+                   ""},
+        xinputcase{"everything at once",
+                   {XINPUT_BIT_A | XINPUT_BIT_START | XINPUT_BIT_BACK, 0, 255, XFULL, 0, -32768, 0},
+                   "right barrelleft fire start back"}));
+
 // The common pad as the platform's own driver reports it, at rest.
 JOYSTICK_INFO nativepad()
 {
