@@ -39,7 +39,7 @@ foreach(size ${EARTHGUARD_ICON_SIZES})
 endforeach()
 add_custom_command(
   OUTPUT ${EARTHGUARD_ICON_OUTPUTS}
-  COMMAND ${EARTHGUARD_PYTHON} ${CMAKE_SOURCE_DIR}/tools/makeassets.py --icons ${EARTHGUARD_ICON_DIR}
+  COMMAND ${EARTHGUARD_PYTHON} ${CMAKE_SOURCE_DIR}/tools/assets/makeassets.py --icons ${EARTHGUARD_ICON_DIR}
   DEPENDS ${EARTHGUARD_GENERATOR_SOURCES}
   COMMENT "Generating the application icons"
   VERBATIM

@@ -13,7 +13,7 @@ import unittest
 import numpy as np
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "tools"))
+sys.path.insert(0, os.path.join(ROOT, "tools", "assets"))
 
 from assetgen import colourvision as C  # noqa: E402
 from assetgen import images  # noqa: E402

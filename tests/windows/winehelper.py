@@ -34,7 +34,7 @@ GAME_FOLDER = "earthguard"           # C:\earthguard
 GAME_DIR = os.path.join(PREFIX, "drive_c", GAME_FOLDER)
 # Built beside the game but not shipped: copied into the game's folder on C:
 # because they read its images, sounds and allegro.cfg from there.
-TEST_PROGRAMS = ("unit_tests.exe", "framerate.exe", "sessionend.exe", "midiinstall.exe")
+TEST_PROGRAMS = ("unit_tests.exe", "framerate_probe.exe", "sessionend.exe", "midiinstall.exe")
 
 
 class Display(harness.Display):

@@ -5,7 +5,7 @@
 // The floor of the game's frame loop: a bare loop that waits for the
 // retrace and copies one 640 x 592 buffer to the window, nothing else.
 //
-//     bareloop vsync|sleep START:LENGTH...
+//     bareloop_probe vsync|sleep START:LENGTH...
 //
 // "vsync" waits with the library's vsync(), with a 70 Hz timer routine
 // installed so that it follows the 70 Hz retrace; "sleep" waits with the
@@ -79,7 +79,7 @@ int main(int argc, char **argv)
 {
     bool usevsync = argc > 1 && std::strcmp(argv[1], "vsync") == 0;
     if (argc < 3 || (!usevsync && std::strcmp(argv[1], "sleep") != 0)) {
-        std::fprintf(stderr, "usage: bareloop vsync|sleep START:LENGTH...\n");
+        std::fprintf(stderr, "usage: bareloop_probe vsync|sleep START:LENGTH...\n");
         return 2;
     }
     std::vector<std::pair<double, double>> windows;
@@ -87,7 +87,7 @@ int main(int argc, char **argv)
     for (int i = 2; i < argc; i++) {
         double start = 0, length = 0;
         if (std::sscanf(argv[i], "%lf:%lf", &start, &length) != 2) {
-            std::fprintf(stderr, "bareloop: not START:LENGTH: %s\n", argv[i]);
+            std::fprintf(stderr, "bareloop_probe: not START:LENGTH: %s\n", argv[i]);
             return 2;
         }
         windows.push_back({start, length});
@@ -99,7 +99,7 @@ int main(int argc, char **argv)
     allegro_init();
     set_color_depth(desktop_color_depth() ? desktop_color_depth() : 32);
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640 * k, 592 * k, 0, 0) != 0) {
-        std::fprintf(stderr, "bareloop: %s\n", allegro_error);
+        std::fprintf(stderr, "bareloop_probe: %s\n", allegro_error);
         return 1;
     }
     install_timer();

@@ -10,7 +10,7 @@
 # a new root and removes it again, so no install step can be hidden by a
 # package left from an earlier run.
 #
-#   tools/ci-debian13.sh          (as root, or it asks sudo)
+#   tools/ci/ci-debian13.sh          (as root, or it asks sudo)
 #
 # Inside, the sanitizer pass and the Windows stage are skipped unless
 # EARTHGUARD_SKIP_SANITIZERS=0 or EARTHGUARD_SKIP_WINDOWS=0 asks for them:
@@ -26,7 +26,7 @@ SUITE=trixie
 if [ "$(id -u)" -ne 0 ]; then
     exec sudo -E "$0" "$@"
 fi
-top=$(cd "$(dirname "$0")/.." && pwd)
+top=$(cd "$(dirname "$0")/../.." && pwd)
 
 # What this needs on the machine itself, which may be a fresh Debian 12.
 missing=""

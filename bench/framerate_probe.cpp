@@ -5,7 +5,7 @@
 // The game's own start-up and frame loop in a real window, with every pass
 // of the loop timed. Nothing in the game is changed: the same frame() runs,
 // paced by the same retrace wait; this program only reads the clock after
-// each pass. Drive it from outside (tools/measure-framerate.sh presses Enter
+// each pass. Drive it from outside (bench/measure-framerate.sh presses Enter
 // and Esc); when it ends it prints the title-screen and play figures.
 #include <allegro.h>
 

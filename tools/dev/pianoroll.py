@@ -6,7 +6,7 @@
 
 """Piano rolls of the generated music tracks, one PNG per track.
 
-    /usr/bin/python3 tools/pianoroll.py --sounds build/sounds --out docs/music
+    /usr/bin/python3 tools/dev/pianoroll.py --sounds build/sounds --out docs/music
 
 Time runs left to right with a line at every bar (thicker every eight bars),
 pitch bottom to top with a faint line at every C. Each part has its colour:

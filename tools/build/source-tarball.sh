@@ -4,7 +4,7 @@
 #
 # Packs the source tree into a tarball that is the same, byte for byte, each
 # time it is made from the same files:
-#   tools/source-tarball.sh OUT.tar.xz PREFIX
+#   tools/build/source-tarball.sh OUT.tar.xz PREFIX
 # Takes the files git tracks or would track (a file deleted but not yet
 # committed is left out) but the Debian packaging in debian/, sorted by
 # name, each under PREFIX/, owned by root, with the modes git knows (0644 or
@@ -14,7 +14,7 @@
 set -euo pipefail
 out=$1
 prefix=$2
-top=$(cd "$(dirname "$0")/.." && pwd)
+top=$(cd "$(dirname "$0")/../.." && pwd)
 
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH=$(git -C "$top" log -1 --format=%ct)

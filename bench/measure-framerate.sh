@@ -5,11 +5,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 # Frame rate and CPU of the real game loop in a real window.
-#   tools/measure-framerate.sh [BUILD_DIR] [SOUND]
+#   bench/measure-framerate.sh [BUILD_DIR] [SOUND]
 # SOUND: "none"  no sound device (ALSA's default device does not exist),
 #        "null"  ALSA's default device discards the sound (mixer and synth run),
 #        "file"  ALSA's default device writes to a file, like the audio tests.
-# Starts a private Xvfb, runs BUILD_DIR/framerate (the game's own start-up and
+# Starts a private Xvfb, runs BUILD_DIR/framerate_probe (the game's own start-up and
 # frame loop, each pass timed), leaves the title screen up for 12 s, presses
 # Enter, plays (doing nothing) for 13 s, presses Esc, and prints the figures
 # of 10 s of each phase.
@@ -45,7 +45,7 @@ hold() { xdotool keydown "$1"; sleep 0.2; xdotool keyup "$1"; }
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 echo "sound: $sound"
 cd "$build"
-./framerate >"$work/out.txt" 2>"$work/err.txt" &
+./framerate_probe >"$work/out.txt" 2>"$work/err.txt" &
 game=$!
 sleep 12
 hold Return

@@ -14,7 +14,7 @@ The synthesiser reads a Gravis-style index, not TiMidity's:
 - drums go between `129 begin_multipatch` and `end_multipatch`, one line per
   drum key with TiMidity's key number (`drumset` and `bank` are unknown to it).
 The kicks (keys 35 and 36) are the game's own patches, generated with its
-sounds (tools/assetgen/drumpatch.py): freepats' kicks ring at 22-24 Hz, under
+sounds (tools/assets/assetgen/drumpatch.py): freepats' kicks ring at 22-24 Hz, under
 what small speakers play. A relative name is read from the index's own
 folder, and the game's sounds/ lies beside the index in the build folder and
 in the installed game alike.

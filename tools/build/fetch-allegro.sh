@@ -6,7 +6,7 @@
 
 # Gets Allegro 4.4's upstream source from the machine's own Debian sources,
 # checks it and unpacks it, unmended.
-#   tools/fetch-allegro.sh WORK_DIR SOURCE_DIR
+#   tools/build/fetch-allegro.sh WORK_DIR SOURCE_DIR
 # WORK_DIR holds a private apt setup (lists, caches, downloads), so the
 # system's apt state is untouched; SOURCE_DIR receives the unpacked tree.
 # Used by the Windows and the web builds, and for the mended Linux library.

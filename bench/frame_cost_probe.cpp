@@ -4,7 +4,7 @@
 
 // The busiest frame's cost with nothing but the standard clock, so the same
 // program runs natively and as WebAssembly in a page (the web build's
-// frame_cost.html): rounds of frames, the world put back before each, less
+// frame_cost_probe.html): rounds of frames, the world put back before each, less
 // the rounds of putting it back alone. Prints each round and the median.
 #include <algorithm>
 #include <chrono>

@@ -31,7 +31,7 @@ import zipfile
 
 import mido
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets"))
 import makepatches  # noqa: E402
 
 FREEPATS_INDEX = "/etc/timidity/freepats.cfg"

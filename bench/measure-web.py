@@ -14,17 +14,17 @@ page opened from a local http.server, until the first picture is put on the
 canvas (it is the title screen), by the page's own clock from the start of
 the navigation.
 
-Frame cost: bench/frame_cost.cpp, the busiest frame with the standard
+Frame cost: bench/frame_cost_probe.cpp, the busiest frame with the standard
 clock only, as WebAssembly in a page (built here in the web build's game
-folder) and natively (the Linux build's frame_cost), one after the other.
+folder) and natively (the Linux build's frame_cost_probe), one after the other.
 
 Frame wake-up: the time of each wake-up of the game's loop in the page (the
 timer callback that resumes the WebAssembly, runs one frame and presents
 it, until the loop sleeps again), over 10 s of the title and 10 s of play.
 
 CPU: the CPU time of all of chromium's processes over the same 10 s of each
-screen, against the desktop game's (bench/framerate through
-tools/measure-framerate.sh, sound to ALSA's null device), as a share of one
+screen, against the desktop game's (bench/framerate_probe through
+bench/measure-framerate.sh, sound to ALSA's null device), as a share of one
 core.
 """
 import os
@@ -117,13 +117,13 @@ def screen_figures(page, process):
 
 def wasm_frame_cost():
     game = os.path.join(webhelper.WEB_BUILD, "game")
-    subprocess.run(["cmake", "--build", game, "--target", "frame_cost"], check=True,
+    subprocess.run(["cmake", "--build", game, "--target", "frame_cost_probe"], check=True,
                    stdout=subprocess.DEVNULL, env=dict(os.environ, NODE_PATH="/usr/share/nodejs"))
     server = browser.Server(game)
     chromium = browser.Browser()
     try:
         page = chromium.first_page()
-        page.send("Page.navigate", url=server.url + "frame_cost.html")
+        page.send("Page.navigate", url=server.url + "frame_cost_probe.html")
         page.wait_for("!!window.frameCostDone", 300)
         text = page.evaluate("document.getElementById('out').textContent")
         page.close()
@@ -169,12 +169,12 @@ def main():
     build = os.environ.get("EARTHGUARD_BUILD_DIR", os.path.join(HERE, "..", "build"))
     print("the busiest frame as WebAssembly in chromium:")
     print(wasm_frame_cost().strip().splitlines()[-1])
-    print("natively (%s/frame_cost):" % build)
+    print("natively (%s/frame_cost_probe):" % build)
     sys.stdout.flush()
-    subprocess.run([os.path.join(build, "frame_cost")], check=True)
-    print("the desktop game (tools/measure-framerate.sh %s null):" % build)
+    subprocess.run([os.path.join(build, "frame_cost_probe")], check=True)
+    print("the desktop game (bench/measure-framerate.sh %s null):" % build)
     sys.stdout.flush()
-    subprocess.run([os.path.join(HERE, "..", "tools", "measure-framerate.sh"), build, "null"], check=True)
+    subprocess.run([os.path.join(HERE, "measure-framerate.sh"), build, "null"], check=True)
 
 
 if __name__ == "__main__":

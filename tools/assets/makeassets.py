@@ -6,7 +6,7 @@
 
 """Write every picture, sound, music track and drum patch of Earthguard into an asset tree.
 
-    /usr/bin/python3 tools/makeassets.py --out DIR [--icons ICONDIR]
+    /usr/bin/python3 tools/assets/makeassets.py --out DIR [--icons ICONDIR]
 
 Output is deterministic: the same code always writes the same bytes.
 """

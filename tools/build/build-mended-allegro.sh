@@ -13,11 +13,11 @@
 # image's (patches/allegro-4.4.3.1-x11-image.patch,
 # docs/upstream/allegro-x11-image-before-clear.md). Never part of the
 # game's package: the game runs on Debian's own library.
-#   tools/build-mended-allegro.sh [BUILD_DIR]   (default: build-allegro/)
+#   tools/build/build-mended-allegro.sh [BUILD_DIR]   (default: build-allegro/)
 # The drivers are built into the library itself (no modules), so that the
 # mended ALSA driver is the one the game loads. Prints the lib folder last.
 set -eu
-top=$(cd "$(dirname "$0")/.." && pwd)
+top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-"$top/build-allegro"}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
@@ -36,7 +36,7 @@ fi
 # Allegro's source, fetched and checked as for the Windows and web builds.
 src="$build/allegro-src"
 rm -rf "$build/allegro-build" "$build/lib"
-"$top/tools/fetch-allegro.sh" "$build/apt" "$src" >&2
+"$top/tools/build/fetch-allegro.sh" "$build/apt" "$src" >&2
 for patch in $patches; do
     (cd "$src" && patch -p1 --quiet <"$patch")
 done

@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 """The music's own kick drums, as Gravis patches for the library's software
-synthesiser (tools/makepatches.py maps them to drum keys 35 and 36).
+synthesiser (tools/assets/makepatches.py maps them to drum keys 35 and 36).
 
 freepats' two kicks ring at 22 and 24 Hz with almost nothing between 60 and
 150 Hz, where laptop and phone speakers still play; these put their weight

@@ -8,7 +8,7 @@
 
     cmake -S . -B build-preview -DEARTHGUARD_TESTS=OFF -DEARTHGUARD_BENCHMARKS=OFF
     cmake --build build-preview --target earthguard_shots
-    /usr/bin/python3 tools/preview.py --build build-preview --out preview.png
+    /usr/bin/python3 tools/dev/preview.py --build build-preview --out preview.png
 
 The top half is a contact sheet of the pictures in BUILD/images: sprites on grey
 with magic pink removed, hit boxes, draw offsets and the muzzle; the turret is
@@ -35,7 +35,7 @@ import tempfile
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets"))
 from assetgen import geometry as G  # noqa: E402
 
 GREY = (110, 110, 118)
@@ -197,7 +197,7 @@ DETAILS = [
 def run_shots(build, keep=None):
     """Runs earthguard_shots from the build folder under a private X server;
     returns {name: RGB image} in the order the shots were taken."""
-    sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+    sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
     import harness
     binary = os.path.join(os.path.abspath(build), "earthguard_shots")
     if not os.path.exists(binary):
