@@ -159,6 +159,11 @@ const textcase TEXT_CASES[] = {
     {"keys and buttons never clash", "key_fire = x\npad_fire = x\n", {{"key_fire", "x"}, {"pad_fire", "x"}}, 0},
     {"a button for two pad actions", "pad_fire = b\npad_quit = b\n", {{"pad_fire", "b"}}, 1},
     {"a key name for a button", "pad_fire = space\n", {}, 1},
+    {"the README's example for the left hand alone",
+     "key_drive_left = a\nkey_drive_right = d\nkey_aim_left = q\nkey_aim_right = e\nkey_fire = w, space\n",
+     {{"key_drive_left", "a"}, {"key_drive_right", "d"}, {"key_aim_left", "q"}, {"key_aim_right", "e"},
+      {"key_fire", "w, space"}},
+     0},
     {"buttons and triggers", "pad_fire = lt, rt\npad_start = y\n", {{"pad_fire", "lt, rt"}, {"pad_start", "y"}}, 0},
 };
 
