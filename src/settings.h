@@ -40,8 +40,9 @@ struct settings {
 extern settings gamesettings;
 
 // The settings in a file's whole text; `source` names it in the complaints.
-// A key or button given to two actions leaves the action whose line gave it
-// last with its default.
+// A key or button given to two actions stays with the one that has its
+// defaults, else with the one whose line comes first; the other gets its
+// defaults.
 settings parsesettings(const std::string &text, const std::string &source, std::ostream &complaints);
 
 // The file's text for those settings, every key written.
