@@ -57,6 +57,12 @@ void restorewindowplace();
 // having done nothing, where it is not.
 bool presentscaled(BITMAP *picture, int k, int x, int y);
 
+// After a picture is blitted to the screen: shows it now, where the system
+// may hold it back. Under wine a window's picture reaches the screen when a
+// thread of the game next waits for messages, which a pause that sleeps (a
+// banner's, the player's) may not bring for a second or more.
+void showpicturenow();
+
 // The folder of the player's settings file, or "" when there is no home.
 std::string settingsfolder();
 

@@ -30,6 +30,8 @@ void restorewindowplace() {}
 
 bool presentscaled(BITMAP *, int, int, int) { return false; }
 
+void showpicturenow() {}
+
 // No folder: the page's file system goes with the page, so settings are
 // not saved.
 std::string settingsfolder() { return ""; }

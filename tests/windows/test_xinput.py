@@ -135,9 +135,7 @@ class XInputPadUnderWine(unittest.TestCase):
         cls.display.xdotool("windowfocus", "--sync", wid)
         cls.asked = wait_until(lambda: pad.calls() > 0, 20)
 
-        # Under wine the banner's picture reaches the screen only after its
-        # pause: the title going is what is seen of Start.
-        cls.banner = pad.hold_until(lambda: harness.differing_pixels(shot(), title) > 0, 20, buttons=START)
+        cls.banner = pad.hold_until(lambda: banner_pixels(shot()) > 20, 20, buttons=START)
         background = numpy.asarray(harness.pcx_image("images/background.pcx"), dtype=numpy.int32)
 
         def in_play():
@@ -196,7 +194,7 @@ class XInputPadUnderWine(unittest.TestCase):
         self.assertTrue(self.asked, "the game never called XInputGetState of the stand-in DLL")
 
     def test_start_leaves_the_title(self):
-        self.assertTrue(self.banner, "the title stayed while Start was held")
+        self.assertTrue(self.banner, "no Level 1 banner while Start was held")
         self.assertTrue(self.played, "play never started")
 
     def test_left_stick_and_d_pad_drive(self):
