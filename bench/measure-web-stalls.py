@@ -30,7 +30,7 @@ import time
 import numpy
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "lib"))
 import browser  # noqa: E402
 import webhelper  # noqa: E402
 

@@ -304,7 +304,6 @@ class KickPatchTest(unittest.TestCase):
                 self.assertLess(np.max(np.abs(x[-20:])), 0.01, "the sample stops with a click")
 
     def test_the_synthesisers_index_plays_them_for_the_kick_keys(self):
-        sys.path.insert(0, os.path.join(ROOT, "tools", "assets"))
         import makepatches
         index = makepatches.synth_index([], makepatches.with_own_drums(
             [(key, "/freepats/%d.pat" % key, []) for key in range(35, 40)]))
@@ -349,9 +348,12 @@ class DrumPitchTest(unittest.TestCase):
             for key in drum_keys(rel) - KICKS:
                 used.setdefault(key, []).append(name(rel))
         self.assertTrue(used)
+        # One render a drum, side by side: each is a second of the synthesiser's start-up.
+        with ThreadPoolExecutor(4) as pool:
+            peaks = dict(zip(sorted(used), pool.map(self.peak_hz, sorted(used))))
         for key, tracks in sorted(used.items()):
             with self.subTest(key=key, tracks=tracks):
-                self.assertGreaterEqual(self.peak_hz(key), LOWEST_DRUM_HZ)
+                self.assertGreaterEqual(peaks[key], LOWEST_DRUM_HZ)
 
 
 @unittest.skipUnless(M.can_render(), "timidity with freepats not installed")

@@ -14,37 +14,12 @@ import tempfile
 import time
 import unittest
 
-import numpy
-
+from banners import shows_play
 from harness import Display, Game, differing_pixels, leave_title, pcx_image, silent_alsa_env, wait_until
-from test_audio import NUDGE, TURRET_STEP, drive_turret, find_turret
-from test_pad import in_play
+from turret import NUDGE, TURRET_STEP, bullets_above, drive_turret, find_turret
 
-MUZZLE_X = 41       # a bullet leaves the barrel this far right of the turret's left edge
-MUZZLE_SEARCH = 6   # pixels either side of it that are searched
-PLAY_TOP = 300      # bullets fired from the level ground are above this
 QUIET = 0.5         # s: a key that should do nothing is held this long, some 35 frames
 START_TIMEOUT = 20
-
-
-def _bullet():
-    sprite = numpy.asarray(pcx_image("images/fire.pcx"), dtype=numpy.int16)
-    return sprite, numpy.argwhere(numpy.any(sprite != (255, 0, 255), axis=2))
-
-
-def bullets_above(image, shipx):
-    """The heights of the bullets seen in the column above the upright
-    barrel of a turret at shipx."""
-    sprite, opaque = _bullet()
-    left = max(0, shipx + MUZZLE_X - MUZZLE_SEARCH)
-    band = numpy.asarray(image, dtype=numpy.int16)[:PLAY_TOP, left:shipx + MUZZLE_X + MUZZLE_SEARCH + sprite.shape[1]]
-    h, w = band.shape[0] - sprite.shape[0] + 1, band.shape[1] - sprite.shape[1] + 1
-    if h <= 0 or w <= 0:
-        return []
-    match = numpy.ones((h, w), dtype=bool)
-    for y, x in opaque:
-        match &= numpy.all(band[y:y + h, x:x + w] == sprite[y, x], axis=2)
-    return sorted(set(int(y) for y in numpy.nonzero(match)[0]))
 
 
 def settings_path(display):
@@ -73,7 +48,7 @@ class RemappedKeys(unittest.TestCase):
         self.assertTrue(title_shown(display), "the title screen never came up: " + game.text())
         display.xdotool("mousemove", "5", "5")
         self.assertTrue(leave_title(display), "Enter did not leave the title")
-        self.assertTrue(wait_until(lambda: in_play(display), 20), "play never started")
+        self.assertTrue(wait_until(lambda: shows_play(display.screenshot()), 20), "play never started")
         start = find_turret(display.screenshot())
         self.assertLess(start[1], 0.1, "no turret on the level ground")
 

@@ -14,13 +14,11 @@ import shutil
 import time
 import unittest
 
-import numpy
-
 import winehelper
 from winehelper import Display, harness, wait_until
 
-from test_audio import NUDGE, TURRET_STEP, banner_pixels, drive_turret, find_turret
-from test_pad import barrel_angle
+from banners import banner_pixels, shows_play
+from turret import NUDGE, TURRET_STEP, barrel_angle, bullets_above, drive_turret, find_turret
 
 TITLE_TIMEOUT = 90
 EXIT_TIMEOUT = 15
@@ -31,9 +29,6 @@ STAND_IN = "xinput1_4.dll"
 A, START, BACK, DPAD_RIGHT = 0x1000, 0x0010, 0x0020, 0x0008
 FULL = 32767
 TRIGGER_FULL = 255
-MUZZLE_X = 41       # the bullet leaves the barrel this far right of the turret's left edge
-MUZZLE_SEARCH = 6   # pixels either side of it that are searched
-PLAY_TOP = 300      # bullets fired from the level ground are above this
 
 
 class StandInPad:
@@ -77,24 +72,6 @@ class StandInPad:
         os.replace(temporary, self.path)
 
 
-BULLET = numpy.asarray(harness.pcx_image("images/fire.pcx"), dtype=numpy.int16)
-BULLET_OPAQUE = numpy.argwhere(numpy.any(BULLET != (255, 0, 255), axis=2))
-
-
-def bullets_above(image, shipx):
-    """The heights of the bullets seen in the column above the upright
-    barrel of a turret at shipx."""
-    left = max(0, shipx + MUZZLE_X - MUZZLE_SEARCH)
-    band = numpy.asarray(image, dtype=numpy.int16)[:PLAY_TOP, left:shipx + MUZZLE_X + MUZZLE_SEARCH + BULLET.shape[1]]
-    h, w = band.shape[0] - BULLET.shape[0] + 1, band.shape[1] - BULLET.shape[1] + 1
-    if h <= 0 or w <= 0:
-        return []
-    match = numpy.ones((h, w), dtype=bool)
-    for y, x in BULLET_OPAQUE:
-        match &= numpy.all(band[y:y + h, x:x + w] == BULLET[y, x], axis=2)
-    return sorted(set(int(y) for y in numpy.nonzero(match)[0]))
-
-
 class XInputPadUnderWine(unittest.TestCase):
 
     @classmethod
@@ -136,13 +113,7 @@ class XInputPadUnderWine(unittest.TestCase):
         cls.asked = wait_until(lambda: pad.calls() > 0, 20)
 
         cls.banner = pad.hold_until(lambda: banner_pixels(shot()) > 20, 20, buttons=START)
-        background = numpy.asarray(harness.pcx_image("images/background.pcx"), dtype=numpy.int32)
-
-        def in_play():
-            screen = numpy.asarray(shot(), dtype=numpy.int32)
-            return (numpy.all(screen[:552] == background[:552], axis=2).mean() > 0.9
-                    and banner_pixels(shot()) == 0)
-        cls.played = wait_until(in_play, 20)
+        cls.played = wait_until(lambda: shows_play(shot()), 20)
         cls.x0 = find_turret(shot())
         cls.x1 = drive_turret(lambda: pad.hold(NUDGE, lx=-FULL), shot, cls.x0[0], -1)
         cls.x2 = drive_turret(lambda: pad.hold(NUDGE, buttons=DPAD_RIGHT), shot, cls.x1[0], 1)

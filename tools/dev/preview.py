@@ -197,7 +197,7 @@ DETAILS = [
 def run_shots(build, keep=None):
     """Runs earthguard_shots from the build folder under a private X server;
     returns {name: RGB image} in the order the shots were taken."""
-    sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
+    sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "lib"))
     import harness
     binary = os.path.join(os.path.abspath(build), "earthguard_shots")
     if not os.path.exists(binary):

@@ -5,7 +5,7 @@
 """The mix as the player hears it: the game's own synthesiser and mixer,
 recorded in real time from a private PulseAudio null sink, and measured.
 
-  cd tests/e2e && EARTHGUARD_BUILD_DIR=../../build /usr/bin/python3 mixfacts.py [--tracks [NAME...]]
+  EARTHGUARD_BUILD_DIR=build PYTHONPATH=tests/lib /usr/bin/python3 tests/lib/mixfacts.py [--tracks [NAME...]]
 
 records every track on its own (whole, its tune alone, the rest alone, the
 kick alone; about its loop's restart and through its breakdown; only the
@@ -19,11 +19,13 @@ channels): short-term is over 3 s, momentary over 0.4 s."""
 
 import math
 import os
+import queue
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+from concurrent.futures import ThreadPoolExecutor
 
 import mido
 import numpy
@@ -534,22 +536,24 @@ def volume_figures(run):
 VOLUME_RUNS = [(0, 255), (255, 0), (128, 64)]
 
 
-def record_volumes(display, pulse, folder):
-    runs = {}
+def volume_jobs(folder):
+    """Level 1's run at each of the player's volumes: {(music, effects): job}."""
+    jobs = {}
     for music, effects in VOLUME_RUNS:
-        sub = tempfile.mkdtemp(dir=folder)
-        # with the music silenced the effects leave exact silence between them
-        record = steady_run if music else Run
         settings = "music_volume = %d\neffects_volume = %d\n" % (music, effects)
-        runs[music, effects] = record(display, pulse, sub, "--level", 1, PLAY_SECONDS, settings=settings)
-    return runs
+        if music:
+            jobs[music, effects] = steady_job(folder, "--level", 1, PLAY_SECONDS, settings=settings)
+        else:
+            # with the music silenced the effects leave exact silence between them
+            jobs[music, effects] = run_job(folder, "--level", 1, PLAY_SECONDS, settings=settings)
+    return jobs
 
 
-def record_effects_alone(display, pulse, folder):
+def effects_alone_jobs(folder):
     """Each level's run with the music at 0: the samples alone, so that a fit
     finds each one's gain with nothing else there to pull it."""
-    return {n: steady_run(display, pulse, folder, "--level", n, PLAY_SECONDS,
-                          settings="music_volume = 0\n", broken=effects_dropouts)
+    return {n: steady_job(folder, "--level", n, PLAY_SECONDS, settings="music_volume = 0\n",
+                          broken=effects_dropouts)
             for n in LEVELS}
 
 
@@ -624,6 +628,72 @@ def steady_run(display, pulse, folder, *args, settings=None, data=None, broken=N
         if broken(run) == 0:
             return run
     return run
+
+
+def steady_job(folder, *args, **options):
+    """A steady_run to be recorded on whichever station is free."""
+    return lambda display, pulse: steady_run(display, pulse, folder, *args, **options)
+
+
+def run_job(folder, *args, **options):
+    """One Run, recorded once, on whichever station is free."""
+    return lambda display, pulse: Run(display, pulse, tempfile.mkdtemp(dir=folder), *args, **options)
+
+
+class Stations:
+    """Recording stations side by side, each an X server with a sound server
+    of its own: a run takes a few percent of a core while it records in real
+    time, so several record at once. EARTHGUARD_RECORDINGS sets how many;
+    by default twice the cores, from 2 to MOST_STATIONS."""
+
+    MOST_STATIONS = 8
+
+    def __init__(self, folder, count=None):
+        cores = len(os.sched_getaffinity(0))
+        default = max(2, min(self.MOST_STATIONS, 2 * cores))
+        self.count = count or int(os.environ.get("EARTHGUARD_RECORDINGS", default))
+        self.stations = []
+        self.free = queue.Queue()
+        try:
+            for i in range(self.count):
+                sub = os.path.join(folder, "station%d" % i)
+                os.mkdir(sub)
+                display = Display()
+                try:
+                    pulse = PulseServer(sub)
+                except BaseException:
+                    display.close()
+                    raise
+                self.stations.append((display, pulse))
+                self.free.put((display, pulse))
+        except BaseException:
+            self.close()
+            raise
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        for display, pulse in self.stations:
+            pulse.close()
+            display.close()
+        self.stations = []
+
+    def record(self, jobs):
+        """Runs every job(display, pulse) on a free station, as many at once
+        as there are stations: {key: its result} for a dict of jobs."""
+        def on_a_station(job):
+            station = self.free.get()
+            try:
+                return job(*station)
+            finally:
+                self.free.put(station)
+        keys = list(jobs)
+        with ThreadPoolExecutor(self.count) as pool:
+            return dict(zip(keys, pool.map(on_a_station, [jobs[k] for k in keys])))
 
 
 # The parts of a track
@@ -710,30 +780,50 @@ def part_data(folder, layout, part):
     return root
 
 
-def record_parts(display, pulse, folder, names=TRACKS):
+def part_plan(layout, part):
+    """The stretches a part's run plays: (stretch, from beat, seconds)."""
+    if part == "kick":
+        return [("loop", layout.loop_beat, layout.lead_in + KICK_SECONDS)]
+    plan = [("loop", layout.loop_beat, layout.lead_in + THEME_SECONDS)]
+    if layout.breakdown_beat is not None:
+        plan.append(("breakdown", layout.breakdown_beat, BREAKDOWN_SECONDS))
+    return plan
+
+
+def part_job(folder, layout, part):
+    """The run of one part of a track, recorded again if it did not play
+    whole or (but for the tune and the kick, which fall silent between their
+    notes) broke up."""
+    plan = part_plan(layout, part)
+    words = [w for _, beat, seconds in plan for w in ("%.2f" % seconds, beat)]
+
+    def job(display, pulse):
+        data = part_data(folder, layout, part)
+        for _ in range(RETRIES):
+            run = Run(display, pulse, tempfile.mkdtemp(dir=folder), "--track", layout.name, *words, data=data)
+            run.stretches = [stretch for stretch, _, _ in plan]
+            if played_whole(run, plan) and (part in ("tune", "kick") or not stretch_dropouts(run)):
+                break
+        return run
+    return job
+
+
+PART_NAMES = ("whole", "tune", "rest", "kick")
+
+
+def part_jobs(folder, names=TRACKS):
     """For every track: the whole, the tune alone and the rest alone from
     just before the loop's restart into the theme and through the breakdown,
-    and the kick alone. {name: (layout, {(part, stretch): run})}"""
+    and the kick alone. {(name, part): job}"""
+    layouts = {name: Layout(name) for name in names}
+    return {(name, part): part_job(folder, layouts[name], part) for name in names for part in PART_NAMES}
+
+
+def tracks_of(runs):
+    """{name: (layout, {part: run})} from the runs of part_jobs."""
     out = {}
-    for name in names:
-        layout = Layout(name)
-        runs = {}
-        plan = [("loop", layout.loop_beat, layout.lead_in + THEME_SECONDS)]
-        if layout.breakdown_beat is not None:
-            plan.append(("breakdown", layout.breakdown_beat, BREAKDOWN_SECONDS))
-        for part in ("whole", "tune", "rest", "kick"):
-            if part == "kick":
-                plan = [("loop", layout.loop_beat, layout.lead_in + KICK_SECONDS)]
-            words = [w for _, beat, seconds in plan for w in ("%.2f" % seconds, beat)]
-            data = part_data(folder, layout, part)
-            for _ in range(RETRIES):
-                run = Run(display, pulse, tempfile.mkdtemp(dir=folder), "--track", name, *words, data=data)
-                run.stretches = [stretch for stretch, _, _ in plan]
-                # the tune and the kick fall silent between their notes
-                if played_whole(run, plan) and (part in ("tune", "kick") or not stretch_dropouts(run)):
-                    break
-            runs[part] = run
-        out[name] = (layout, runs)
+    for (name, part), run in runs.items():
+        out.setdefault(name, (Layout(name), {}))[1][part] = run
     return out
 
 
@@ -861,12 +951,28 @@ def kick_peak(stereo):
     return float(freqs[band][numpy.argmax(power[band])])
 
 
-def record_all(display, pulse, folder):
-    tracks = record_parts(display, pulse, folder)
-    levels = {}
-    for n in LEVELS:
-        levels[n] = steady_run(display, pulse, folder, "--level", n, PLAY_SECONDS)
-    return tracks, levels
+def level_jobs(folder):
+    """Each level's play: {level: job}."""
+    return {n: steady_job(folder, "--level", n, PLAY_SECONDS) for n in LEVELS}
+
+
+def record_all(stations, folder, names=TRACKS, levels=True, volumes=False, alone=False):
+    """Every run asked for, recorded side by side on the stations: {"tracks":
+    {name: (layout, {part: run})}, "levels": {level: run}, "volumes":
+    {(music, effects): run}, "alone": {level: run}}; the track parts first,
+    the longest runs."""
+    groups = {"tracks": part_jobs(folder, names)}
+    if levels:
+        groups["levels"] = level_jobs(folder)
+    if volumes:
+        groups["volumes"] = volume_jobs(folder)
+    if alone:
+        groups["alone"] = effects_alone_jobs(folder)
+    jobs = {(group, key): job for group, some in groups.items() for key, job in some.items()}
+    runs = stations.record(jobs)
+    out = {group: {key: runs[group, key] for key in some} for group, some in groups.items()}
+    out["tracks"] = tracks_of(out["tracks"])
+    return out
 
 
 def print_tracks(tracks):
@@ -890,16 +996,9 @@ def main(argv):
     tracks_only = "--tracks" in argv
     names = [a for a in argv if a in TRACKS] or TRACKS
     with tempfile.TemporaryDirectory() as folder:
-        display = Display()
-        pulse = PulseServer(folder)
-        try:
-            if tracks_only:
-                tracks, levels = record_parts(display, pulse, folder, names), {}
-            else:
-                tracks, levels = record_all(display, pulse, folder)
-        finally:
-            pulse.close()
-            display.close()
+        with Stations(folder) as stations:
+            runs = record_all(stations, folder, names, levels=not tracks_only)
+        tracks, levels = runs["tracks"], runs.get("levels", {})
         print_tracks(tracks)
         if not levels:
             return 0

@@ -17,7 +17,9 @@ import time
 from PIL import Image, ImageChops
 
 WINDOW = (640, 592)
-BUILD_DIR = os.environ.get("EARTHGUARD_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+# The source tree, and the build whose game the tests run.
+TOP = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+BUILD_DIR = os.environ.get("EARTHGUARD_BUILD_DIR", os.path.join(TOP, "build"))
 
 
 XWD_HEADER = struct.Struct(">25I")

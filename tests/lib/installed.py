@@ -10,15 +10,13 @@ import os
 import re
 import shlex
 import subprocess
-import sys
 import tempfile
 
 import yaml
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-from harness import Display, Game, differing_pixels, silent_alsa_env, wait_until  # noqa: E402
-from PIL import Image  # noqa: E402
+from harness import Display, Game, differing_pixels, silent_alsa_env, wait_until
+from PIL import Image
 
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
 APPSTREAM_ID = "org.earthguard.earthguard"

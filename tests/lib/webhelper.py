@@ -10,15 +10,13 @@
 import base64
 import glob
 import os
-import sys
 
 import numpy
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-TOP = os.path.abspath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, os.path.join(TOP, "tests", "e2e"))
+import harness
 
-import harness  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = harness.TOP
 
 WEB_BUILD = os.path.abspath(os.environ.get("EARTHGUARD_WEB_BUILD", os.path.join(TOP, "build-web")))
 SITE = os.path.join(WEB_BUILD, "site")

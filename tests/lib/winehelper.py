@@ -21,12 +21,11 @@ import sys
 import tempfile
 import zipfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-TOP = os.path.abspath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, os.path.join(TOP, "tests", "e2e"))
+import harness
+from harness import wait_until  # noqa: F401
 
-import harness  # noqa: E402
-from harness import wait_until  # noqa: E402,F401
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = harness.TOP
 
 WINDOWS_BUILD = os.path.abspath(os.environ.get("EARTHGUARD_WINDOWS_BUILD", os.path.join(TOP, "build-windows")))
 PREFIX = os.path.join(WINDOWS_BUILD, "wine-prefix")
