@@ -24,8 +24,8 @@ void levelupRest();
 // One pass of the frame loop: every step above, in order.
 void frame();
 
-// F2's switch goes to the settings file once F2 is let go (held, it flips
-// on every frame), so the next session starts with it.
+// F2's switch goes to the settings file once the sound's keys are let go
+// (held, it flips on every frame), so the next session starts with it.
 void keepsoundswitch();
 
 // Pauses of the game, in milliseconds.

@@ -69,6 +69,8 @@ void restorewindowplace() {}
 
 bool presentscaled(BITMAP *, int, int, int) { return false; }
 
+void showpicturenow() {}
+
 std::string settingsfolder()
 {
     static bool kept = false;

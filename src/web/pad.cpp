@@ -12,3 +12,5 @@
 const padlayout &nativepadlayout() { return JOYDEV_LAYOUT; }
 
 bool padpluggedin() { return false; }
+
+bool readportpad(padstate &) { return false; }
