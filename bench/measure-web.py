@@ -6,7 +6,10 @@
 desktop game in the same run.
 
     EARTHGUARD_BUILD_DIR=build EARTHGUARD_WEB_BUILD=build-web \\
-        /usr/bin/python3 bench/measure-web.py [runs]
+        /usr/bin/python3 bench/measure-web.py [runs] [--script-processor]
+
+--script-processor takes the AudioWorklet away from the page, which then
+plays its sound through the ScriptProcessorNode (the fallback).
 
 Download: what the browser transfers (compressed, as tools/serve-web.sh
 serves the site) before the title's first picture and in all, by the
@@ -159,10 +162,18 @@ def screen_figures(page, process):
     return figures
 
 
-def web_screens(server):
+NO_WORKLET = "delete window.AudioWorkletNode;"
+
+
+def web_screens(server, worklet=True):
     chromium = browser.Browser(autoplay=False)
     screens = []
     try:
+        # A script added in a connection of its own, kept open meanwhile.
+        taker = chromium.first_page()
+        if not worklet:
+            taker.send("Page.enable")
+            taker.send("Page.addScriptToEvaluateOnNewDocument", source=NO_WORKLET)
         page = webhelper.open_probed(chromium, server.url)
         page.wait_for("!!earthguardPage.current().audioContext", 30)
         page.evaluate(MIX_PROBE)
@@ -180,6 +191,7 @@ def web_screens(server):
         screens.append(("tab hidden", screen_figures(page, chromium.process)))
         other.close()
         page.close()
+        taker.close()
     finally:
         chromium.close()
     return screens
@@ -222,7 +234,9 @@ def native_screens():
 
 
 def main():
-    runs = int(sys.argv[1]) if len(sys.argv) > 1 else 5
+    numbers = [a for a in sys.argv[1:] if a.isdigit()]
+    runs = int(numbers[0]) if numbers else 5
+    worklet = "--script-processor" not in sys.argv
     print("machine: %d cores, load average %s" % (os.cpu_count(), " ".join(open("/proc/loadavg").read().split()[:3])))
     server = webhelper.CompressingServer()
     try:
@@ -232,10 +246,11 @@ def main():
         times = sorted(time_to_title(server) for _ in range(runs))
         print("time to the title: %d runs, fastest %.0f ms, median %.0f ms, slowest %.0f ms"
               % (runs, times[0], statistics.median(times), times[-1]))
-        web = web_screens(server)
+        web = web_screens(server, worklet)
     finally:
         server.close()
     native = dict(native_screens())
+    print("sound through the %s" % ("AudioWorklet" if worklet else "ScriptProcessorNode"))
     for name, f in web:
         line = "page, %s: chromium CPU %.1f %% of one core, %d frames" % (name, f["cpu"], f["frames"])
         if "p99" in f:
