@@ -44,6 +44,6 @@ target_include_directories(frame_cost_probe PRIVATE ${CMAKE_SOURCE_DIR}/tests/su
 target_compile_definitions(frame_cost_probe PRIVATE EARTHGUARD_BUILD_DIR="/")
 target_link_libraries(frame_cost_probe PRIVATE earthguard_core)
 set_target_properties(frame_cost_probe PROPERTIES SUFFIX ".js" EXCLUDE_FROM_ALL ON)
-target_link_options(frame_cost_probe PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+target_link_options(frame_cost_probe PRIVATE -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
                     "SHELL:--preload-file ${EARTHGUARD_WEB_DATA}@/")
 configure_file(${CMAKE_SOURCE_DIR}/bench/frame_cost_probe.html ${CMAKE_BINARY_DIR}/frame_cost_probe.html COPYONLY)
