@@ -58,7 +58,10 @@ MIX_PROBE = """
   const game = earthguardPage.current();
   const mix = game._web_mix;
   window.mixes = [];
-  game._web_mix = function () { window.mixes.push(performance.now()); return mix(); };
+  // The runtime puts its own export in place of its first wrapper at the
+  // first call: the probe goes back in place after each.
+  const timed = function () { window.mixes.push(performance.now()); const at = mix(); game._web_mix = timed; return at; };
+  game._web_mix = timed;
 })()
 """
 TICKS = os.sysconf("SC_CLK_TCK")

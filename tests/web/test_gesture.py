@@ -31,7 +31,10 @@ MIXES = """
   const game = earthguardPage.current();
   const mix = game._web_mix;
   window.mixes = 0;
-  game._web_mix = function () { window.mixes++; return mix(); };
+  // The runtime puts its own export in place of its first wrapper at the
+  // first call: the count goes back in place after each.
+  const counted = function () { window.mixes++; const at = mix(); game._web_mix = counted; return at; };
+  game._web_mix = counted;
 })()
 """
 STATE = "earthguardPage.current().audioContext.state"
