@@ -31,6 +31,7 @@
   let failure = null;        // the message box, while shown
 
   class LoadError extends Error {}
+  class BrowserError extends Error {}
 
   function megabytes(bytes) {
     return (bytes / 1e6).toFixed(1);
@@ -175,6 +176,9 @@
   }
 
   function describe(error) {
+    if (error instanceof BrowserError) {
+      return error.message;
+    }
     if (error instanceof LoadError) {
       return 'The game could not be downloaded: ' + error.message;
     }
@@ -227,8 +231,8 @@
   async function start(config) {
     hideFailure();
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-      throw new LoadError('this browser cannot run WebAssembly, which the game is made of. ' +
-                          'A current Firefox, Chrome, Edge or Safari can.');
+      throw new BrowserError('This browser cannot run the game: it has no WebAssembly, which the game ' +
+                             'is made of. A current Firefox, Chrome, Edge or Safari runs it.');
     }
     if (!arrived[TITLE]) {
       loading.hidden = false;
