@@ -11,6 +11,7 @@
 #include "mix.h"
 #include "retrace.h"
 #include "soundwatch.h"
+#include "voices.h"
 
 namespace {
 
@@ -41,9 +42,11 @@ void libraryrest(unsigned int ms)
     }
 }
 
+// Through the voice rule, which sums the samples started together under the
+// effects' ceiling.
 int libraryplaysample(const SAMPLE *spl, int vol, int pan, int freq, int loop)
 {
-    return play_sample(spl, effectlevel(vol, effectsvolume), pan, freq, loop);
+    return startvoice(spl, playedlevel(vol), pan, freq, loop);
 }
 
 } // namespace
