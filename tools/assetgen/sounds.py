@@ -118,7 +118,7 @@ def place(buf, snd, at):
     return buf
 
 
-def finish(x, fade_in=0.004, fade_out=0.02):
+def finish(x, fade_in=0.004, fade_out=0.02, peak=PEAK):
     """Remove DC, fade both ends to silence and normalise the peak."""
     x = np.asarray(x, dtype=np.float64)
     x = x - np.mean(x)
@@ -127,9 +127,9 @@ def finish(x, fade_in=0.004, fade_out=0.02):
     fo = max(2, int(fade_out * RATE))
     x[:fi] *= np.linspace(0, 1, fi) ** 2
     x[n - fo:] *= np.linspace(1, 0, fo) ** 2
-    peak = np.max(np.abs(x))
-    if peak > 0:
-        x = x * (PEAK / peak)
+    highest = np.max(np.abs(x))
+    if highest > 0:
+        x = x * (peak / highest)
     return x
 
 
@@ -147,26 +147,42 @@ def write_wav(path, x):
 
 # --- the effects -------------------------------------------------------------------
 
+# The effects are balanced in their files: at one gain in the mixer, a
+# shot's first 100 ms are about as loud as an explosion's first 400 ms and a
+# pickup's, so that each sits the same few LU over the music (docs/MUSIC.md).
+# The shot plays three times a second in play: it is short, low and dull,
+# under the tune's octaves and far from the 3-6 kHz that tire the ear.
+SHOT_PEAK = 10 ** (-3.0 / 20)
+FASTSHOT_PEAK = 10 ** (-5.5 / 20)
+SHATTER_PEAK = 10 ** (-2.8 / 20)
+# The pickups a little under the explosions, and the outcome's calls level
+# with them; the pickups ring in the tune's octaves.
+GREEN_PEAK = 10 ** (-7.0 / 20)
+YELLOW_PEAK = 10 ** (-10.5 / 20)
+PINK_PEAK = 10 ** (-8.5 / 20)
+PRAISE_PEAK = 10 ** (-5.5 / 20)
+END_PEAK = 10 ** (-4.0 / 20)
+
+
 def shot():
-    dur = 0.22
+    dur = 0.13
     n = int(dur * RATE)
-    # The body rings for long enough that the shot's first 100 ms stand
-    # clear over the music in the game's mix (docs/MUSIC.md).
-    body = np.sin(sweep(1250, 180, dur, 2.5)) * env_ad(n, 0.003, 0.09)
-    sub = np.sin(sweep(420, 90, dur, 1.5)) * env_ad(n, 0.002, 0.05) * 0.5
-    click = lowpass(noise(n, 1), 4000) * env_ad(n, 0.001, 0.008) * 0.8
-    return finish(body + sub + click)
+    body = np.sin(sweep(560, 120, dur, 2.5)) * env_ad(n, 0.002, 0.04)
+    sub = np.sin(sweep(220, 70, dur, 1.5)) * env_ad(n, 0.002, 0.035) * 0.6
+    click = lowpass(lowpass(noise(n, 1), 2200), 2200) * env_ad(n, 0.0008, 0.005) * 1.2
+    return finish(body + sub + click, fade_out=0.015, peak=SHOT_PEAK)
 
 
 def fastshot():
-    dur = 0.16
+    """Brighter than the plain shot, still under 3 kHz for the most part."""
+    dur = 0.12
     n = int(dur * RATE)
-    f = glide(3200, 700, dur, 3.0)
+    f = glide(1500, 360, dur, 3.0)
     ph = 2 * np.pi * np.cumsum(f) / RATE
-    sq = band_limited(f, odd_only=True) * 0.8 + np.sin(2 * ph + np.sin(ph)) * 0.4
-    body = sq * env_ad(n, 0.002, 0.07)
-    zap = np.sin(sweep(5200, 1800, dur, 2.0)) * env_ad(n, 0.001, 0.02) * 0.5
-    return finish(body + zap)
+    sq = band_limited(f, odd_only=True, rolloff=0.8, most=7) * 0.8 + np.sin(2 * ph + np.sin(ph)) * 0.3
+    body = sq * env_ad(n, 0.002, 0.04)
+    zap = np.sin(sweep(2600, 1100, dur, 2.0)) * env_ad(n, 0.001, 0.012) * 0.35
+    return finish(body + zap, fade_out=0.015, peak=FASTSHOT_PEAK)
 
 
 def fall():
@@ -194,35 +210,39 @@ def crackles(n, seed, count, spread, decay=25.0):
     return out
 
 
-def peaks_headroom(x):
+def peaks_headroom(x, peak=PEAK):
     """Explosions are mixed with no saturation, so their attacks keep their peaks."""
-    return finish(x, fade_out=0.08)
+    return finish(x, fade_out=0.08, peak=peak)
 
 
 def explode_crack():
-    """A rock bursting: a hard crack, bright grit held a moment, debris clicking away."""
+    """A rock bursting: a hard crack, grit held a moment, debris clicking away."""
     dur = 0.55
     n = int(dur * RATE)
     t = t_axis(dur)
-    crack = bandpass(noise(n, 11), 900, 7000) * env_ad(n, 0.0005, 0.01) * 0.6
-    grit = bandpass(noise(n, 12), 400, 5000) * env_ahd(n, 0.002, 0.1, 0.08) * 1.1
-    thump = np.sin(sweep(140, 60, dur, 1.5)) * env_ad(n, 0.002, 0.06) * 0.5
-    debris = crackles(n, 13, 110, 0.8) * np.exp(-t / 0.15) * 0.7
+    crack = bandpass(noise(n, 11), 900, 5000) * env_ad(n, 0.0005, 0.01) * 0.35
+    grit = bandpass(noise(n, 12), 300, 3500) * env_ahd(n, 0.002, 0.1, 0.08) * 1.2
+    thump = np.sin(sweep(150, 60, dur, 1.5)) * env_ad(n, 0.002, 0.06) * 0.7
+    debris = lowpass(crackles(n, 13, 110, 0.8), 4000) * np.exp(-t / 0.15) * 0.9
     return peaks_headroom(crack + grit + thump + debris)
 
 
 def explode_boom():
-    """A heavy impact: a soft-edged blast, a deep boom and a rumble that rolls on."""
+    """A heavy impact: a soft-edged blast with a crunching body, a deep boom
+    and a rumble that rolls on. The body (250-700 Hz) carries it on small
+    speakers, which play little of the boom."""
     dur = 1.05
     n = int(dur * RATE)
     t = t_axis(dur)
     cut = 120 + 1400 * np.exp(-t / 0.12)
-    thud = np.sin(sweep(160, 50, dur, 3.0)) * env_ad(n, 0.001, 0.04) * 0.9
-    blast = lowpass(lowpass(noise(n, 21), cut), cut) * env_ahd(n, 0.003, 0.18, 0.2) * 3.5
-    boom = np.sin(sweep(75, 32, dur, 1.0)) * env_ad(n, 0.006, 0.25) * 0.9
+    thud = np.sin(sweep(170, 55, dur, 3.0)) * env_ad(n, 0.001, 0.04) * 0.6
+    crunch = bandpass2(noise(n, 23), 250, 700) * env_ahd(n, 0.003, 0.09, 0.14) * 6.5
+    knock = np.sin(sweep(420, 190, dur, 2.0)) * env_ad(n, 0.002, 0.08) * 0.45
+    blast = lowpass(lowpass(noise(n, 21), cut), cut) * env_ahd(n, 0.003, 0.18, 0.2) * 3.0
+    boom = np.sin(sweep(80, 40, dur, 1.0)) * env_ad(n, 0.006, 0.25) * 0.7
     roll = 1 + 1.0 * np.exp(-((t - 0.3) / 0.1) ** 2) + 0.6 * np.exp(-((t - 0.52) / 0.08) ** 2)
-    rumble = lowpass(lowpass(noise(n, 22), 260), 260) * np.exp(-t / 0.22) * roll * 6.0
-    return peaks_headroom(thud + blast + boom + rumble)
+    rumble = lowpass(lowpass(noise(n, 22), 260), 260) * np.exp(-t / 0.22) * roll * 4.5
+    return peaks_headroom(thud + crunch + knock + blast + boom + rumble)
 
 
 def explode_shatter():
@@ -230,17 +250,17 @@ def explode_shatter():
     dur = 0.62
     n = int(dur * RATE)
     t = t_axis(dur)
-    snap = bandpass(noise(n, 31), 1500, 9000) * env_ad(n, 0.0003, 0.006) * 0.8
-    hiss = bandpass2(noise(n, 32), 2500, 9000) * env_ad(n, 0.001, 0.035) * 1.8
-    pop = np.sin(sweep(260, 120, dur, 2.0)) * env_ad(n, 0.001, 0.03) * 0.6
+    snap = bandpass(noise(n, 31), 1500, 8000) * env_ad(n, 0.0003, 0.006) * 0.5
+    hiss = bandpass2(noise(n, 32), 2000, 7000) * env_ad(n, 0.001, 0.03) * 1.3
+    pop = np.sin(sweep(260, 120, dur, 2.0)) * env_ad(n, 0.001, 0.03) * 0.8
     rng = np.random.RandomState(33)
     shards = np.zeros(n)
-    for f in (1130, 1710, 2390, 2960, 3870, 4620, 5310):
+    for f in (2130, 2510, 2960, 3390, 3870, 4620):
         start = int(rng.uniform(0.1, 0.16) * RATE)
-        ring = np.sin(2 * np.pi * f * t[:n - start]) * env_ad(n - start, 0.002, rng.uniform(0.04, 0.09))
+        ring = np.sin(2 * np.pi * f * t[:n - start]) * env_ad(n - start, 0.002, rng.uniform(0.03, 0.07))
         shards[start:] += ring * rng.uniform(0.35, 0.55)
-    scatter = bandpass2(noise(n, 34), 2000, 8000) * env_ad(n, 0.12, 0.05) * 1.2
-    return peaks_headroom(snap + hiss + pop + shards + scatter)
+    scatter = bandpass2(noise(n, 34), 2000, 6000) * env_ad(n, 0.12, 0.05) * 0.9
+    return peaks_headroom(snap + hiss + pop + shards + scatter, SHATTER_PEAK)
 
 
 def hit(seed, freq):
@@ -251,12 +271,12 @@ def hit(seed, freq):
     return finish(knock + grit * 0.7)
 
 
-def chime(notes, step, decay, voice, tail=0.4):
+def chime(notes, step, decay, voice, tail=0.4, peak=PEAK):
     dur = step * len(notes) + tail
     buf = np.zeros(int(dur * RATE))
     for i, f in enumerate(notes):
         place(buf, voice(f, dur - i * step, decay), i * step)
-    return finish(buf, fade_out=0.05)
+    return finish(buf, fade_out=0.05, peak=peak)
 
 
 def midi_hz(m):
@@ -270,16 +290,16 @@ PICKUP_PITCH_CLASSES = (2,)
 
 def green():
     # warm bells rising by octaves: life returns; the last bell has rung out before the end
-    return chime([midi_hz(m) for m in (74, 86, 98, 86)], 0.07, 0.14, bell, 0.66)
+    return chime([midi_hz(m) for m in (74, 86, 98, 86)], 0.07, 0.14, bell, 0.66, GREEN_PEAK)
 
 
 def yellow():
     # bright electric trill, leaping by octaves
     def zap(f, d, decay):
         n = int(d * RATE)
-        return band_limited(np.full(n, f), odd_only=True, most=9) * env_ad(n, 0.002, decay) * 0.8
+        return band_limited(np.full(n, f), odd_only=True, rolloff=0.7, most=7) * env_ad(n, 0.002, decay) * 0.8
     notes = [midi_hz(m) for m in (86, 98, 86, 98, 86, 98, 110)]
-    return chime(notes, 0.045, 0.08, zap, 0.4)
+    return chime(notes, 0.045, 0.05, zap, 0.4, YELLOW_PEAK)
 
 
 def pink():
@@ -292,7 +312,7 @@ def pink():
     place(buf, a + b, 0.0)
     place(buf, bell(midi_hz(98), 0.3, 0.12) * 0.6, 0.22)
     place(buf, bell(midi_hz(110), 0.25, 0.1) * 0.5, 0.3)
-    return finish(buf, fade_out=0.05)
+    return finish(buf, fade_out=0.05, peak=PINK_PEAK)
 
 
 def fanfare(seq, total, bright=0.85):
@@ -317,7 +337,7 @@ def praise():
     place(buf, np.sin(sweep(110, 55, 0.6, 1.0)) * env_ad(len(t), 0.003, 0.15) * 1.2, 0.0)
     for i, m in enumerate((84, 88, 91, 96)):
         place(buf, bell(midi_hz(m), 1.0, 0.25) * 0.25, 1.60 + i * 0.06)
-    return finish(buf, fade_out=0.15)
+    return finish(buf, fade_out=0.15, peak=PRAISE_PEAK)
 
 
 def end():
@@ -326,7 +346,7 @@ def end():
     buf = fanfare(seq, 2.6, bright=0.7)
     t = t_axis(2.6)
     rumble = lowpass(noise(len(t), 9), 120) * 4 * np.exp(-np.abs(t - 1.3) / 0.6)
-    return finish(buf + rumble * 0.5, fade_out=0.3)
+    return finish(buf + rumble * 0.5, fade_out=0.3, peak=END_PEAK)
 
 
 def levelup():
