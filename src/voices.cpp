@@ -21,11 +21,10 @@ int librarygain()
 
 voicecalls calls = {play_sample, libraryposition, libraryplaying, librarysetvolume, librarygain};
 
-// The voices started since the mixer last played a buffer: they start
-// together in its next one. There are never more than the mixer's voices.
-constexpr int MOST_TOGETHER = 64;
+// The most voices looked after at once: the mixer has fewer.
+constexpr int MOST_VOICES = 64;
 
-struct together {
+struct started {
     const SAMPLE *sample;
     int voice;
     int volume; // as asked for the first start
@@ -34,45 +33,31 @@ struct together {
     int set;    // what the voice plays at now
 };
 
-together group[MOST_TOGETHER];
+// The voices started since the mixer last played a buffer: they start
+// together in its next one.
+started group[MOST_VOICES];
 int grouped = 0;
+
+// The voices of earlier groups that may still sound.
+started earlier[MOST_VOICES];
+int earliercount = 0;
+
+// The new group starts at the mixer's next buffer, where an earlier voice
+// stands where the mixer left it, or a buffer further on when the mixer runs
+// in between.
+constexpr long MIXER_BUFFER = 512; // frames (allegro.cfg's alsa_fragsize)
+
+// How much of the new group is summed: every sample of the game peaks within
+// its first 0.31 s, and what follows has died away under it.
+constexpr long SUMMED_FRAMES = 17640; // 0.4 s at 44.1 kHz
+
+// The most the earlier voices turn a group down, when they fill the ceiling
+// already: the new sounds are still heard.
+constexpr double LEAST_GAIN_DB = -9.0;
 
 double dbgain(double db) { return std::pow(10.0, db / 20.0); }
 
 int clampvolume(double v) { return std::clamp(static_cast<int>(std::lround(v)), 0, 255); }
-
-// The group is over once the mixer has played any of it: what starts now
-// starts in a later buffer, not aligned with it.
-void forgetplayedgroup()
-{
-    for (int i = 0; i < grouped; i++) {
-        if (calls.playing(group[i].voice) != group[i].sample || calls.position(group[i].voice) != 0) {
-            grouped = 0;
-            return;
-        }
-    }
-}
-
-// One gain for the whole group, so that its sum peaks under the ceiling.
-void holdunderceiling()
-{
-    const SAMPLE *samples[MOST_TOGETHER];
-    int volumes[MOST_TOGETHER];
-    for (int i = 0; i < grouped; i++) {
-        samples[i] = group[i].sample;
-        volumes[i] = group[i].wanted;
-    }
-    const double peak = alignedpeak(samples, volumes, grouped) * calls.mixergain() / 255.0;
-    const double ceiling = dbgain(EFFECTS_CEILING_DB);
-    const double gain = peak > ceiling ? ceiling / peak : 1.0;
-    for (int i = 0; i < grouped; i++) {
-        int v = clampvolume(group[i].wanted * gain);
-        if (v != group[i].set) {
-            calls.setvolume(group[i].voice, v);
-            group[i].set = v;
-        }
-    }
-}
 
 double samplevalue(const SAMPLE *s, long i)
 {
@@ -82,12 +67,104 @@ double samplevalue(const SAMPLE *s, long i)
     return (static_cast<const unsigned short *>(s->data)[i] - 32768) / 32768.0;
 }
 
+long framesof(const SAMPLE *s) { return static_cast<long>(s->len); }
+
+void forgetended()
+{
+    earliercount = static_cast<int>(std::remove_if(earlier, earlier + earliercount, [](const started &v) {
+                                        return calls.playing(v.voice) != v.sample;
+                                    }) - earlier);
+}
+
+// The group is over once the mixer has played any of it: what starts now
+// starts in a later buffer, not aligned with it, and the group's voices join
+// the earlier ones.
+void closeplayedgroup()
+{
+    bool played = false;
+    for (int i = 0; i < grouped; i++) {
+        played = played || calls.playing(group[i].voice) != group[i].sample || calls.position(group[i].voice) != 0;
+    }
+    if (!played) {
+        return;
+    }
+    for (int i = 0; i < grouped; i++) {
+        if (earliercount == MOST_VOICES) {
+            earliercount--;
+            std::copy(earlier + 1, earlier + MOST_VOICES, earlier);
+        }
+        earlier[earliercount++] = group[i];
+    }
+    grouped = 0;
+}
+
+double channelvalue(const SAMPLE *s, long t, int channel)
+{
+    return t < framesof(s) ? samplevalue(s, s->stereo ? 2 * t + channel : t) : 0.0;
+}
+
+// One gain for the whole group, so that its sum, with what the earlier
+// voices play there, peaks under the ceiling: the samples are known, so the
+// sum is worked out frame by frame.
+void holdunderceiling()
+{
+    forgetended();
+    const double ceiling = dbgain(EFFECTS_CEILING_DB) * 255.0 / calls.mixergain();
+    long positions[MOST_VOICES];
+    for (int j = 0; j < earliercount; j++) {
+        positions[j] = std::max(0, calls.position(earlier[j].voice));
+    }
+    long longest = 0;
+    bool stereo = false;
+    for (int i = 0; i < grouped; i++) {
+        longest = std::max(longest, framesof(group[i].sample));
+        stereo = stereo || group[i].sample->stereo;
+    }
+    for (int j = 0; j < earliercount; j++) {
+        stereo = stereo || earlier[j].sample->stereo;
+    }
+    longest = std::min(longest, SUMMED_FRAMES);
+    double gain = 1.0;  // under the ceiling with the earlier voices
+    double alone = 1.0; // under it by itself
+    for (long on : {0L, MIXER_BUFFER}) {
+        // mono samples play alike in both channels
+        for (int channel = 0; channel < (stereo ? 2 : 1); channel++) {
+            for (long t = 0; t < longest; t++) {
+                double sum = 0.0;
+                for (int i = 0; i < grouped; i++) {
+                    sum += group[i].wanted / 255.0 * channelvalue(group[i].sample, t, channel);
+                }
+                if (sum == 0.0) {
+                    continue;
+                }
+                double under = 0.0;
+                for (int j = 0; j < earliercount; j++) {
+                    under += earlier[j].set / 255.0 * channelvalue(earlier[j].sample, positions[j] + on + t, channel);
+                }
+                // the group's gain g keeps |g sum + under| at the ceiling or under it
+                const double toward = sum > 0.0 ? under : -under;
+                gain = std::min(gain, std::max(ceiling - toward, 0.0) / std::fabs(sum));
+                alone = std::min(alone, ceiling / std::fabs(sum));
+            }
+        }
+    }
+    gain = std::max(gain, alone * dbgain(LEAST_GAIN_DB));
+    for (int i = 0; i < grouped; i++) {
+        int v = clampvolume(group[i].wanted * gain);
+        if (v != group[i].set) {
+            calls.setvolume(group[i].voice, v);
+            group[i].set = v;
+        }
+    }
+}
+
 } // namespace
 
 void usevoicecalls(const voicecalls &c)
 {
     calls = c;
     grouped = 0;
+    earliercount = 0;
 }
 
 void uselibraryvoices() { usevoicecalls({play_sample, libraryposition, libraryplaying, librarysetvolume, librarygain}); }
@@ -98,7 +175,7 @@ double alignedpeak(const SAMPLE *const *samples, const int *volumes, int count)
     // share one rate, so a frame of one is a frame of every other.
     long longest = 0;
     for (int i = 0; i < count; i++) {
-        longest = std::max(longest, static_cast<long>(samples[i]->len));
+        longest = std::max(longest, framesof(samples[i]));
     }
     double peak = 0.0;
     for (int channel = 0; channel < 2; channel++) {
@@ -106,9 +183,8 @@ double alignedpeak(const SAMPLE *const *samples, const int *volumes, int count)
             double sum = 0.0;
             for (int i = 0; i < count; i++) {
                 const SAMPLE *s = samples[i];
-                if (t < static_cast<long>(s->len)) {
-                    const int channels = s->stereo ? 2 : 1;
-                    sum += volumes[i] / 255.0 * samplevalue(s, t * channels + (s->stereo ? channel : 0));
+                if (t < framesof(s)) {
+                    sum += volumes[i] / 255.0 * samplevalue(s, s->stereo ? 2 * t + channel : t);
                 }
             }
             peak = std::max(peak, std::fabs(sum));
@@ -119,9 +195,9 @@ double alignedpeak(const SAMPLE *const *samples, const int *volumes, int count)
 
 int startvoice(const SAMPLE *spl, int vol, int pan, int freq, int loop)
 {
-    forgetplayedgroup();
+    closeplayedgroup();
     for (int i = 0; i < grouped; i++) {
-        together &g = group[i];
+        started &g = group[i];
         if (g.sample == spl) {
             g.copies++;
             const double rise = std::min(COPY_RISE_DB * (g.copies - 1), COPIES_RISE_MOST_DB);
@@ -134,11 +210,11 @@ int startvoice(const SAMPLE *spl, int vol, int pan, int freq, int loop)
     if (voice < 0) {
         return voice;
     }
-    // A voice the library took from a member of the group plays this one now.
-    grouped = static_cast<int>(std::remove_if(group, group + grouped, [voice](const together &g) {
-                                   return g.voice == voice;
-                               }) - group);
-    if (grouped == MOST_TOGETHER) {
+    // A voice the library took from another plays this one now.
+    auto other = [voice](const started &v) { return v.voice == voice; };
+    grouped = static_cast<int>(std::remove_if(group, group + grouped, other) - group);
+    earliercount = static_cast<int>(std::remove_if(earlier, earlier + earliercount, other) - earlier);
+    if (grouped == MOST_VOICES) {
         grouped = 0;
     }
     group[grouped++] = {spl, voice, vol, 1, vol, vol};

@@ -183,6 +183,33 @@ TEST_F(Voices, AGroupThatStartsTogetherIsHeldUnderTheCeilingAsOne)
     }
 }
 
+TEST_F(Voices, VoicesStillSoundingFromEarlierFramesTakeTheirRoomUnderTheCeiling)
+{
+    const double c = ceiling();
+    const struct {
+        double earlier;  // value of the voice the mixer is playing
+        bool ended;
+        double expected; // the new voice's volume, 0-1
+    } cases[] = {
+        {0.3, false, (c - 0.3) / 0.4},
+        {0.3, true, 1.0},                               // an ended voice leaves all of it
+        {c, false, std::pow(10.0, -9.0 / 20)},          // one that fills it: turned down as far as it goes
+        {0.05, false, 1.0},                             // room enough
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.earlier << (k.ended ? " ended" : ""));
+        SetUp();
+        SAMPLE *long_ = sample(k.earlier, 4096);
+        SAMPLE *boom = sample(0.4, 1024);
+        startvoice(long_, 255, 128, 1000, 0);
+        mixer.position[0] = k.ended ? -1 : 1024;
+        startvoice(boom, 255, 128, 1000, 0);
+        ASSERT_EQ(mixer.sample.size(), 2u);
+        EXPECT_NEAR(mixer.volume[1], std::min(255.0, 255 * k.expected), 1.0);
+        EXPECT_EQ(mixer.volume[0], 255) << "what plays already is left as it is";
+    }
+}
+
 TEST_F(Voices, ThreeCopiesOfALoudSampleStayUnderTheCeiling)
 {
     SAMPLE *boom = sample(0.55);

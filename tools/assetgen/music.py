@@ -609,7 +609,7 @@ def tracks():
             ["8 2 2 4", "6 2 6 2", "4 4 2 2 2 2", "6 6 4", "2 6 8"], ["6 2 8", "4 12"],
             [], 11, (72, 89), (50, 69), {PAD: 42, BASS: 120, ACC: 44, LEAD: 67, COUNTER: 44, DRUMS: 40},
             frozenset(), pad_voices=4, lead_vel=100, opening="4 8 4", plan=(0, 1, 2, 0, 3, 4), answer=(2, 1, 3),
-            contour=(4, 5, 6, 4, 5, 7, 5, 3), motif=(1, 4), level_db=-12.25)),
+            contour=(4, 5, 6, 4, 5, 7, 5, 3), motif=(1, 4), level_db=-9.75)),
         # Level 1: F sharp minor, square-wave lead over clean guitar, a steady march.
         ("background/level1.mid", Track(
             "level1", 100, "F#", MINOR, ["A", "B", "A2"],
@@ -662,9 +662,9 @@ def tracks():
             ["2 1 1 2 2 1 1 6", "r2 2 1 3 2 6", "1 2 1 4 1 2 1 4", "3 1 2 2 3 1 4", "2 2 1 1 2 8"],
             ["1 1 2 4 8", "r4 4 8"],
             ["q q h", "dq e h", "h q q", "q q q q", "dq dq q", "h h", "q q h", "w"],
-            43, (74, 91), (50, 71), {PAD: 38, BASS: 106, ACC: 41, LEAD: 127, COUNTER: 127, DRUMS: 55},
+            43, (74, 91), (50, 71), {PAD: 24, BASS: 108, ACC: 26, LEAD: 127, COUNTER: 127, DRUMS: 35},
             JINGLE, lead_vel=102, opening="1 1 2 1 3 8", plan=(1, 0, 1, 2, 3, 2), answer=(4, 0, 3),
-            contour=(2, 4, 3, 5, 7, 6, 8, 5), motif=(1, 3), level_db=-12.80)),
+            contour=(2, 4, 3, 5, 7, 6, 8, 5), motif=(1, 3), level_db=-12.40)),
         # Level 4: G minor, soprano sax over clavinet off-beat stabs, four on the floor.
         ("background/level4.mid", Track(
             "level4", 124, "G", MINOR, ["A", "B", "A2"],

@@ -152,9 +152,12 @@ def write_wav(path, x):
 # pickup's, so that each sits the same few LU over the music (docs/MUSIC.md).
 # The shot plays three times a second in play: it is short, low and dull,
 # under the tune's octaves and far from the 3-6 kHz that tire the ear.
-SHOT_PEAK = 10 ** (-3.0 / 20)
-FASTSHOT_PEAK = 10 ** (-5.5 / 20)
-SHATTER_PEAK = 10 ** (-2.8 / 20)
+PEAK_SOFTENING_DB = 3.0
+EXPLOSION_ONSET = 0.03    # s
+SHOT_PEAK = 10 ** (-1.7 / 20)
+FASTSHOT_PEAK = 10 ** (-1.7 / 20)
+EXPLOSION_PEAK = 10 ** (-2.8 / 20)
+SHATTER_PEAK = 10 ** (-4.2 / 20)
 # The pickups a little under the explosions, and the outcome's calls level
 # with them; the pickups ring in the tune's octaves.
 GREEN_PEAK = 10 ** (-7.0 / 20)
@@ -167,22 +170,22 @@ END_PEAK = 10 ** (-4.0 / 20)
 def shot():
     dur = 0.13
     n = int(dur * RATE)
-    body = np.sin(sweep(560, 120, dur, 2.5)) * env_ad(n, 0.002, 0.04)
-    sub = np.sin(sweep(220, 70, dur, 1.5)) * env_ad(n, 0.002, 0.035) * 0.6
+    body = np.sin(sweep(560, 120, dur, 2.5)) * env_ad(n, 0.002, 0.03)
+    sub = np.sin(sweep(220, 70, dur, 1.5)) * env_ad(n, 0.002, 0.03) * 0.6
     click = lowpass(lowpass(noise(n, 1), 2200), 2200) * env_ad(n, 0.0008, 0.005) * 1.2
     return finish(body + sub + click, fade_out=0.015, peak=SHOT_PEAK)
 
 
 def fastshot():
-    """Brighter than the plain shot, still under 3 kHz for the most part."""
-    dur = 0.12
+    """Brighter than the plain shot: a quicker drop and a short zap between
+    the tune's octaves and the 3-6 kHz that tire the ear."""
+    dur = 0.11
     n = int(dur * RATE)
-    f = glide(1500, 360, dur, 3.0)
+    f = glide(480, 140, dur, 3.0)
     ph = 2 * np.pi * np.cumsum(f) / RATE
-    sq = band_limited(f, odd_only=True, rolloff=0.8, most=7) * 0.8 + np.sin(2 * ph + np.sin(ph)) * 0.3
-    body = sq * env_ad(n, 0.002, 0.04)
-    zap = np.sin(sweep(2600, 1100, dur, 2.0)) * env_ad(n, 0.001, 0.012) * 0.35
-    return finish(body + zap, fade_out=0.015, peak=FASTSHOT_PEAK)
+    body = (np.sin(ph) + 0.15 * np.sin(2 * ph)) * env_ad(n, 0.0015, 0.035)
+    zap = bandpass2(noise(n, 2), 1900, 2900) * env_ad(n, 0.001, 0.01) * 2.5
+    return finish(soften_peaks(body + zap), fade_out=0.015, peak=FASTSHOT_PEAK)
 
 
 def fall():
@@ -210,9 +213,34 @@ def crackles(n, seed, count, spread, decay=25.0):
     return out
 
 
-def peaks_headroom(x, peak=PEAK):
-    """Explosions are mixed with no saturation, so their attacks keep their peaks."""
-    return finish(x, fade_out=0.08, peak=peak)
+def soften_peaks(x, by_db=PEAK_SOFTENING_DB, ahead=0.0015, release=0.03):
+    """Turns the highest peaks down by up to by_db with a smooth gain that
+    looks a moment ahead, as a limiter does: no sample is clipped and the
+    waveform keeps its shape, but a burst of noise no longer peaks 14 dB
+    over its loudness (its peaks add up where several start together)."""
+    level = np.abs(x)
+    k = max(1, int(ahead * RATE))
+    # the highest level within `ahead` on either side
+    padded = np.concatenate((np.zeros(k), level, np.zeros(k)))
+    near = np.max(np.lib.stride_tricks.sliding_window_view(padded, 2 * k + 1), axis=1)
+    threshold = np.max(level) * 10 ** (-by_db / 20)
+    wanted = np.minimum(1.0, threshold / np.maximum(near, 1e-12))
+    gain = np.empty_like(wanted)
+    g, back = 1.0, 1 - np.exp(-1.0 / (release * RATE))
+    for i, w in enumerate(wanted):
+        g = w if w < g else g + (w - g) * back
+        gain[i] = g
+    return x * gain
+
+
+def peaks_headroom(x, peak=EXPLOSION_PEAK):
+    """Explosions are mixed with no saturation: their highest peaks are
+    softened, never clipped, and their attacks keep their shape. Each starts
+    EXPLOSION_ONSET after its file does: a rock hit close to the turret
+    explodes in the frame of the shot, and the two attacks, at once, would
+    add their peaks."""
+    onset = np.zeros(int(EXPLOSION_ONSET * RATE))
+    return finish(np.concatenate((onset, soften_peaks(x))), fade_out=0.08, peak=peak)
 
 
 def explode_crack():
@@ -246,20 +274,22 @@ def explode_boom():
 
 
 def explode_shatter():
-    """A brittle pop: a sharp snap and hiss, then a second burst of ringing metal shards."""
+    """A brittle pop: a sharp snap and hiss, then a second burst of ringing
+    metal shards, over the tune's octaves and under the 3-6 kHz that tire the
+    ear."""
     dur = 0.62
     n = int(dur * RATE)
     t = t_axis(dur)
-    snap = bandpass(noise(n, 31), 1500, 8000) * env_ad(n, 0.0003, 0.006) * 0.5
-    hiss = bandpass2(noise(n, 32), 2000, 7000) * env_ad(n, 0.001, 0.03) * 1.3
+    snap = bandpass(noise(n, 31), 1500, 6000) * env_ad(n, 0.0003, 0.006) * 0.5
+    hiss = bandpass2(noise(n, 32), 1800, 3600) * env_ad(n, 0.001, 0.02) * 1.6
     pop = np.sin(sweep(260, 120, dur, 2.0)) * env_ad(n, 0.001, 0.03) * 0.8
     rng = np.random.RandomState(33)
     shards = np.zeros(n)
-    for f in (2130, 2510, 2960, 3390, 3870, 4620):
-        start = int(rng.uniform(0.1, 0.16) * RATE)
+    for f in (1960, 2170, 2390, 2620, 2830):
+        start = int(rng.uniform(0.12, 0.18) * RATE)
         ring = np.sin(2 * np.pi * f * t[:n - start]) * env_ad(n - start, 0.002, rng.uniform(0.03, 0.07))
         shards[start:] += ring * rng.uniform(0.35, 0.55)
-    scatter = bandpass2(noise(n, 34), 2000, 6000) * env_ad(n, 0.12, 0.05) * 0.9
+    scatter = bandpass2(noise(n, 34), 1800, 3400) * env_ad(n, 0.12, 0.05) * 1.2
     return peaks_headroom(snap + hiss + pop + shards + scatter, SHATTER_PEAK)
 
 
@@ -288,9 +318,14 @@ def midi_hz(m):
 PICKUP_PITCH_CLASSES = (2,)
 
 
+def warm_bell(freq, dur, decay=0.35):
+    return tone(freq, dur, ((1, 1.0), (2.0, 0.3), (3.01, 0.08)), decay, 0.002)
+
+
 def green():
-    # warm bells rising by octaves: life returns; the last bell has rung out before the end
-    return chime([midi_hz(m) for m in (74, 86, 98, 86)], 0.07, 0.14, bell, 0.66, GREEN_PEAK)
+    # warm low bells rising by octaves, under the tune's octaves: life
+    # returns; the last bell has rung out before the end
+    return chime([midi_hz(m) for m in (50, 62, 74, 62)], 0.07, 0.09, warm_bell, 0.45, GREEN_PEAK)
 
 
 def yellow():
@@ -298,20 +333,19 @@ def yellow():
     def zap(f, d, decay):
         n = int(d * RATE)
         return band_limited(np.full(n, f), odd_only=True, rolloff=0.7, most=7) * env_ad(n, 0.002, decay) * 0.8
-    notes = [midi_hz(m) for m in (86, 98, 86, 98, 86, 98, 110)]
-    return chime(notes, 0.045, 0.05, zap, 0.4, YELLOW_PEAK)
+    notes = [midi_hz(m) for m in (86, 98, 86, 98, 110)]
+    return chime(notes, 0.045, 0.04, zap, 0.4, YELLOW_PEAK)
 
 
 def pink():
     # gliding two-voice whoop with a sparkle on top: speed up
     dur = 0.55
     n = int(dur * RATE)
-    a = np.sin(sweep(500, 1500, dur, 0.5)) * env_ad(n, 0.01, 0.2)
-    b = np.sin(sweep(750, 2250, dur, 0.5)) * env_ad(n, 0.01, 0.18) * 0.5
-    buf = np.zeros(int(0.8 * RATE))   # room for the whoop and the bells to ring out
+    a = np.sin(sweep(250, 750, dur, 0.5)) * env_ad(n, 0.01, 0.2)
+    b = np.sin(sweep(375, 1125, dur, 0.5)) * env_ad(n, 0.01, 0.18) * 0.5
+    buf = np.zeros(int(0.8 * RATE))   # room for the whoop and the bell to ring out
     place(buf, a + b, 0.0)
-    place(buf, bell(midi_hz(98), 0.3, 0.12) * 0.6, 0.22)
-    place(buf, bell(midi_hz(110), 0.25, 0.1) * 0.5, 0.3)
+    place(buf, bell(midi_hz(98), 0.3, 0.12) * 0.45, 0.22)
     return finish(buf, fade_out=0.05, peak=PINK_PEAK)
 
 
