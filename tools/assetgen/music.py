@@ -625,7 +625,7 @@ def tracks():
              "B": arp([0, 4, 8, 12], [0, 1, 2, 1])},
             ["4 2 2 8", "3 1 4 4 4", "2 2 2 2 8", "4 4 6 2", "3 1 3 1 8"], ["4 4 8", "2 2 4 8"],
             ["h h", "dq e h", "h q q", "h. q", "q q h", "dq dq q", "h h", "w"],
-            21, (73, 90), (49, 70), {PAD: 37, BASS: 94, ACC: 37, LEAD: 127, COUNTER: 59, DRUMS: 47},
+            21, (71, 87), (49, 70), {PAD: 37, BASS: 94, ACC: 37, LEAD: 127, COUNTER: 59, DRUMS: 47},
             frozenset(), pad_voices=4, lead_vel=98, opening="2 2 4 2 2 4", plan=(0, 0, 1, 2, 1, 3),
             answer=(3, 4, 2), contour=(3, 5, 6, 4, 5, 8, 6, 4), motif=(1, 2), level_db=-14.10)),
         # Level 2: A minor, charang lead over harp stabs in 3+3+2, ride and toms.
@@ -642,9 +642,9 @@ def tracks():
              "B": arp([0, 6, 8], [(0, 1, 2), 1, (0, 2)])},
             ["3 3 2 3 3 2", "6 2 3 3 2", "3 3 4 6", "2 3 3 2 6", "3 5 3 5"], ["3 3 10", "6 10"],
             ["dq e h", "h h", "q q h", "h q q", "dq dq q", "h. q", "q q q q", "w"],
-            32, (74, 91), (50, 71), {PAD: 25, BASS: 111, ACC: 27, LEAD: 126, COUNTER: 57, DRUMS: 34},
+            32, (76, 93), (50, 71), {PAD: 25, BASS: 111, ACC: 27, LEAD: 126, COUNTER: 57, DRUMS: 34},
             JINGLE, lead_vel=100, opening="3 3 2 8", plan=(0, 1, 0, 2, 3, 4), answer=(4, 2, 1),
-            contour=(5, 7, 8, 6, 4, 5, 3, 4), motif=(1, 3), level_db=-13.70)),
+            contour=(5, 7, 8, 6, 4, 5, 3, 4), motif=(1, 3), level_db=-12.94)),
         # Level 3: D minor with the dorian B, trumpet over electric piano, syncopated funk drums.
         ("background/level3.mid", Track(
             "level3", 116, "D", MINOR, ["A", "B", "A2"],
@@ -662,9 +662,9 @@ def tracks():
             ["2 1 1 2 2 1 1 6", "r2 2 1 3 2 6", "1 2 1 4 1 2 1 4", "3 1 2 2 3 1 4", "2 2 1 1 2 8"],
             ["1 1 2 4 8", "r4 4 8"],
             ["q q h", "dq e h", "h q q", "q q q q", "dq dq q", "h h", "q q h", "w"],
-            43, (74, 91), (50, 71), {PAD: 24, BASS: 108, ACC: 26, LEAD: 127, COUNTER: 127, DRUMS: 35},
+            43, (72, 89), (50, 71), {PAD: 24, BASS: 108, ACC: 26, LEAD: 127, COUNTER: 127, DRUMS: 35},
             JINGLE, lead_vel=102, opening="1 1 2 1 3 8", plan=(1, 0, 1, 2, 3, 2), answer=(4, 0, 3),
-            contour=(2, 4, 3, 5, 7, 6, 8, 5), motif=(1, 3), level_db=-12.40)),
+            contour=(2, 4, 3, 5, 7, 6, 8, 5), motif=(1, 3), level_db=-12.08)),
         # Level 4: G minor, soprano sax over clavinet off-beat stabs, four on the floor.
         ("background/level4.mid", Track(
             "level4", 124, "G", MINOR, ["A", "B", "A2"],
@@ -679,9 +679,9 @@ def tracks():
              "B": arp([2, 6, 10, 11, 12, 14], [(0, 1, 2), (0, 1, 2), 1, 2, 3, 2])},
             ["2 4 2 2 4 2", "r2 6 2 6", "4 2 4 2 4", "2 2 4 r2 2 4", "6 4 6"], ["2 4 10", "r2 2 4 8"],
             ["dq e h", "q q h", "q q q q", "h q q", "dq dq q", "h. q", "q q h", "w"],
-            54, (74, 91), (50, 71), {PAD: 24, BASS: 121, ACC: 26, LEAD: 88, COUNTER: 47, DRUMS: 36},
+            54, (77, 94), (50, 71), {PAD: 20, BASS: 121, ACC: 22, LEAD: 74, COUNTER: 50, DRUMS: 30},
             JINGLE, lead_vel=104, opening="r2 2 r2 2 8", plan=(0, 1, 2, 3, 0, 4), answer=(2, 3, 1),
-            contour=(8, 6, 7, 5, 4, 6, 3, 2), motif=(1, 5), level_db=-10.20)),
+            contour=(8, 6, 7, 5, 4, 6, 3, 2), motif=(1, 5), level_db=-9.80)),
         # Level 5: C minor, overdriven guitar lead over a harpsichord sequence, breakbeat.
         ("background/level5.mid", Track(
             "level5", 132, "C", MINOR, ["A", "B", "A2"],
@@ -698,9 +698,9 @@ def tracks():
             ["1 1 2 1 1 2 1 1 2 4", "2 1 1 2 1 1 8", "4 1 1 2 4 1 1 2", "3 3 1 1 2 6", "2 2 1 1 1 1 8"],
             ["1 1 2 12", "2 1 1 4 8"],
             ["q q h", "h q q", "q q q q", "dq e h", "dq dq q", "q q h", "h h", "h. q"],
-            65, (74, 92), (50, 71), {PAD: 30, BASS: 118, ACC: 34, LEAD: 127, COUNTER: 96, DRUMS: 47},
+            65, (73, 89), (50, 71), {PAD: 30, BASS: 118, ACC: 34, LEAD: 127, COUNTER: 96, DRUMS: 47},
             JINGLE, lead_vel=106, opening="1 1 2 1 1 2 8", plan=(0, 1, 1, 2, 3, 0), answer=(4, 3, 2),
-            contour=(4, 6, 4, 7, 5, 8, 7, 4), motif=(2, 3), level_db=-11.25)),
+            contour=(4, 6, 4, 7, 5, 8, 7, 4), motif=(2, 3), level_db=-11.01)),
         # Level 6, the final level: E minor entered from C and D, square lead, driving double-time.
         ("background/level6.mid", Track(
             "level6", 142, "E", MINOR, ["A", "B", "A2", "A3"],
@@ -717,7 +717,7 @@ def tracks():
             ["1 1 1 1 4 1 1 1 1 4", "2 2 2 2 4 4", "2 1 1 2 2 2 1 1 4", "6 2 2 2 4", "4 2 2 2 2 4"],
             ["2 2 2 10", "4 1 1 2 8", "1 1 1 1 12"],
             ["q q h", "h q q", "dq e h", "q q q q", "dq dq q", "q q h", "h h", "h. q"],
-            76, (76, 93), (52, 73), {PAD: 29, BASS: 105, ACC: 33, LEAD: 127, COUNTER: 125, DRUMS: 47},
+            76, (79, 96), (52, 73), {PAD: 29, BASS: 105, ACC: 33, LEAD: 127, COUNTER: 125, DRUMS: 47},
             JINGLE, lead_vel=110, opening="2 2 2 2 2 2 4", plan=(0, 1, 0, 1, 2, 3), answer=(4, 2, 0),
             contour=(6, 8, 7, 9, 6, 8, 9, 5), motif=(2, 4), level_db=-9.50)),
         # Won: C major, trumpet over strummed guitar and tambourine, a celebration.
