@@ -29,7 +29,6 @@
 #include "frame.h"
 #include "game.h"
 #include "headless.h"
-#include "platform.h"
 #include "world.h"
 
 namespace {

@@ -9,10 +9,10 @@
 # SOUND: "pulse" (default) a private PulseAudio server with a null sink, as
 #        on a desktop; "null" ALSA's null device; "none" no sound device.
 # In one private Xvfb, side by side and started together: the game's own
-# start-up and frame loop (BUILD_DIR/framerate: 12 s of title screen, Enter,
+# start-up and frame loop (BUILD_DIR/framerate_probe: 12 s of title screen, Enter,
 # 13 s of play, Esc; figures for 10 s of each), and two bare loops that only
 # wait for the retrace and copy one 640 x 592 buffer to their window
-# (BUILD_DIR/bareloop): with the library's vsync() and a 70 Hz timer
+# (BUILD_DIR/bareloop_probe): with the library's vsync() and a 70 Hz timer
 # routine, and with the game's sleep to the next 1/70 s deadline. The bare
 # loops report the same two stretches of time.
 set -eu
@@ -39,11 +39,11 @@ hold() { xdotool keydown "$1"; sleep 0.2; xdotool keyup "$1"; }
 # program) beside the others, so that no window covers another.
 place() {
     i=0
-    until [ "$(xdotool search --name '^bareloop$' 2>/dev/null | wc -l)" -ge "$3" ]; do
+    until [ "$(xdotool search --name '^bareloop_probe$' 2>/dev/null | wc -l)" -ge "$3" ]; do
         i=$((i + 1)); [ $i -gt 100 ] && return 0
         sleep 0.05
     done
-    for window in $(xdotool search --name '^bareloop$'); do
+    for window in $(xdotool search --name '^bareloop_probe$'); do
         x=$(xdotool getwindowgeometry "$window" | awk '/Position/ {split($2, p, ","); print p[1]}')
         [ "$x" = 0 ] && { xdotool windowmove "$window" "$2" 0; return 0; }
     done
@@ -53,12 +53,12 @@ echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -
      "load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "sound: $sound"
 cd "$build"
-./framerate >"$work/game.txt" 2>"$work/game.err" &
+./framerate_probe >"$work/game.txt" 2>"$work/game.err" &
 game=$!
-./bareloop vsync 1:10 15.2:10 >"$work/vsync.txt" 2>&1 &
+./bareloop_probe vsync 1:10 15.2:10 >"$work/vsync.txt" 2>&1 &
 vsync=$!
 place $vsync 640 1
-./bareloop sleep 1:10 15.2:10 >"$work/sleep.txt" 2>&1 &
+./bareloop_probe sleep 1:10 15.2:10 >"$work/sleep.txt" 2>&1 &
 sleep_loop=$!
 place $sleep_loop 1280 2
 pids="$pids $game $vsync $sleep_loop"

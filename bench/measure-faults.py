@@ -25,7 +25,7 @@ import signal
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "lib"))
 os.environ.setdefault("EARTHGUARD_BUILD_DIR", os.path.join(HERE, "..", "build"))
 
 import desktopfaults as faults  # noqa: E402

@@ -5,9 +5,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 # The scaled window's cost: for each scale k = 1, 2, 3, in one private Xvfb
-# and started together, the game's bench/framerate with `scale = k` in its
+# and started together, the game's bench/framerate_probe with `scale = k` in its
 # settings (12 s of title, Enter, 13 s of play, Esc; 10 s of each measured)
-# beside two bare loops in windows of the same size (bench/bareloop with
+# beside two bare loops in windows of the same size (bench/bareloop_probe with
 # the game's retrace wait): one copying a buffer of the window's size, one
 # filling the window with the library's stretch_blit of a 640 x 592 buffer.
 #   bench/measure-scale.sh [BUILD_DIR] [SCALES]   (default: "1 2 3")
@@ -21,11 +21,11 @@ hold() { xdotool keydown "$1"; sleep 0.2; xdotool keyup "$1"; }
 # Moves the newest bare loop's window from (0, 0) to x, beside the others.
 place() {
     i=0
-    until [ "$(xdotool search --name '^bareloop$' 2>/dev/null | wc -l)" -ge "$2" ]; do
+    until [ "$(xdotool search --name '^bareloop_probe$' 2>/dev/null | wc -l)" -ge "$2" ]; do
         i=$((i + 1)); [ $i -gt 100 ] && return 0
         sleep 0.05
     done
-    for window in $(xdotool search --name '^bareloop$'); do
+    for window in $(xdotool search --name '^bareloop_probe$'); do
         x=$(xdotool getwindowgeometry "$window" | awk '/Position/ {split($2, p, ","); print p[1]}')
         [ "$x" = 0 ] && { xdotool windowmove "$window" "$1" 0; return 0; }
     done
@@ -46,12 +46,12 @@ for k in $scales; do
         printf 'scale = %s\n' "$k" >"$work/config/earthguard/earthguard.cfg"
         export XDG_CONFIG_HOME="$work/config"
         cd "$build"
-        ./framerate >"$work/game.txt" 2>"$work/game.err" &
+        ./framerate_probe >"$work/game.txt" 2>"$work/game.err" &
         game=$!
-        BARELOOP_SCALE=$k ./bareloop sleep 1:10 15.2:10 >"$work/copy.txt" 2>&1 &
+        BARELOOP_SCALE=$k ./bareloop_probe sleep 1:10 15.2:10 >"$work/copy.txt" 2>&1 &
         copy=$!
         place "$w" 1
-        BARELOOP_SCALE=$k BARELOOP_STRETCH=1 ./bareloop sleep 1:10 15.2:10 >"$work/stretch.txt" 2>&1 &
+        BARELOOP_SCALE=$k BARELOOP_STRETCH=1 ./bareloop_probe sleep 1:10 15.2:10 >"$work/stretch.txt" 2>&1 &
         stretch=$!
         place "$((2 * w))" 2
         pids="$pids $game $copy $stretch"

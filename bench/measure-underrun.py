@@ -9,7 +9,7 @@ playing) through a private PulseAudio null sink, stopped with SIGSTOP for
 STOP seconds, longer than its sound buffer; then the longest run of digital
 silence on the sink's monitor (the title's music has none of its own).
     bench/measure-underrun.py [TRIALS] [STOP]
-Run it with LD_LIBRARY_PATH set to tools/build-mended-allegro.sh's folder to
+Run it with LD_LIBRARY_PATH set to tools/build/build-mended-allegro.sh's folder to
 measure the mended library."""
 
 import os
@@ -18,7 +18,7 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "lib"))
 os.environ.setdefault("EARTHGUARD_BUILD_DIR", os.path.join(HERE, "..", "build"))
 
 import numpy  # noqa: E402

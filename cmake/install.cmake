@@ -39,17 +39,17 @@ foreach(size ${EARTHGUARD_ICON_SIZES})
 endforeach()
 add_custom_command(
   OUTPUT ${EARTHGUARD_ICON_OUTPUTS}
-  COMMAND ${EARTHGUARD_PYTHON} ${CMAKE_SOURCE_DIR}/tools/makeassets.py --icons ${EARTHGUARD_ICON_DIR}
+  COMMAND ${EARTHGUARD_PYTHON} ${CMAKE_SOURCE_DIR}/tools/assets/makeassets.py --icons ${EARTHGUARD_ICON_DIR}
   DEPENDS ${EARTHGUARD_GENERATOR_SOURCES}
   COMMENT "Generating the application icons"
   VERBATIM
 )
 add_custom_target(earthguard_icons DEPENDS ${EARTHGUARD_ICON_OUTPUTS})
 
-# src/shell.cpp includes earthguard.xpm for the window icon.
+# src/linux/desktop.cpp includes earthguard.xpm for the window icon.
 add_dependencies(earthguard_core earthguard_icons)
 target_include_directories(earthguard_core PRIVATE ${EARTHGUARD_ICON_DIR})
-set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/shell.cpp APPEND PROPERTY OBJECT_DEPENDS ${EARTHGUARD_ICON_DIR}/earthguard.xpm)
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/linux/desktop.cpp APPEND PROPERTY OBJECT_DEPENDS ${EARTHGUARD_ICON_DIR}/earthguard.xpm)
 
 if(WIN32)
   # A windowed program: no console opens beside the game (start-up errors

@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 # The library's own config file beside the game: sound settings and the MIDI patch set.
-# tools/makepatches.py translates Debian's freepats index into the index the
+# tools/assets/makepatches.py translates Debian's freepats index into the index the
 # library's software synthesiser reads and writes allegro.cfg pointing at it.
 # The library finds allegro.cfg in the game's folder by itself.
 set(EARTHGUARD_FREEPATS_INDEX /etc/timidity/freepats.cfg CACHE FILEPATH
@@ -12,9 +12,9 @@ set(EARTHGUARD_SOUND_OUTPUTS ${CMAKE_BINARY_DIR}/allegro.cfg ${CMAKE_BINARY_DIR}
 
 add_custom_command(
   OUTPUT ${EARTHGUARD_SOUND_OUTPUTS}
-  COMMAND ${EARTHGUARD_PYTHON} ${CMAKE_SOURCE_DIR}/tools/makepatches.py
+  COMMAND ${EARTHGUARD_PYTHON} ${CMAKE_SOURCE_DIR}/tools/assets/makepatches.py
           --out ${CMAKE_BINARY_DIR} --source ${EARTHGUARD_FREEPATS_INDEX}
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/makepatches.py
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/assets/makepatches.py
   COMMENT "Writing allegro.cfg and the MIDI patch index"
   VERBATIM
 )

@@ -32,14 +32,14 @@ target_link_options(earthguard PRIVATE
   "SHELL:--preload-file ${EARTHGUARD_WEB_DATA}@/"
 )
 
-# The busiest frame's cost as WebAssembly (bench/frame_cost.cpp, run in a
+# The busiest frame's cost as WebAssembly (bench/frame_cost_probe.cpp, run in a
 # page by bench/measure_web.py): not part of the site.
-add_executable(frame_cost ${CMAKE_SOURCE_DIR}/bench/frame_cost.cpp ${CMAKE_SOURCE_DIR}/bench/busiest.cpp
+add_executable(frame_cost_probe ${CMAKE_SOURCE_DIR}/bench/frame_cost_probe.cpp ${CMAKE_SOURCE_DIR}/bench/busiest.cpp
                           ${CMAKE_SOURCE_DIR}/tests/support/headless.cpp)
-target_include_directories(frame_cost PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/bench)
-target_compile_definitions(frame_cost PRIVATE EARTHGUARD_BUILD_DIR="/")
-target_link_libraries(frame_cost PRIVATE earthguard_core)
-set_target_properties(frame_cost PROPERTIES SUFFIX ".js" EXCLUDE_FROM_ALL ON)
-target_link_options(frame_cost PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+target_include_directories(frame_cost_probe PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/bench)
+target_compile_definitions(frame_cost_probe PRIVATE EARTHGUARD_BUILD_DIR="/")
+target_link_libraries(frame_cost_probe PRIVATE earthguard_core)
+set_target_properties(frame_cost_probe PROPERTIES SUFFIX ".js" EXCLUDE_FROM_ALL ON)
+target_link_options(frame_cost_probe PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
                     "SHELL:--preload-file ${EARTHGUARD_WEB_DATA}@/")
-configure_file(${CMAKE_SOURCE_DIR}/bench/frame_cost.html ${CMAKE_BINARY_DIR}/frame_cost.html COPYONLY)
+configure_file(${CMAKE_SOURCE_DIR}/bench/frame_cost_probe.html ${CMAKE_BINARY_DIR}/frame_cost_probe.html COPYONLY)

@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "picture.h"
 #include "platform.h"
-#include "system.h"
+#include "port.h"
 #include "world.h"
 
 MIDI *bgintro, *level1, *level2, *level3, *level4, *level5, *level6, *wongame;
@@ -78,7 +79,7 @@ void loadmusic()
 
 void loadimages()
 {
-    buffer = create_bitmap(SCREEN_W, SCREEN_H);
+    buffer = create_bitmap(WINDOW_W, WINDOW_H);
     for (int i = MIDI_COUNT + SAMPLE_COUNT; i < ASSET_COUNT; i++) {
         *assetfiles[i].handle = load_bitmap(assetfiles[i].path, NULL);
     }

@@ -9,7 +9,7 @@
 #include "assets.h"
 #include "frame.h"
 #include "game.h"
-#include "platform.h"
+#include "picture.h"
 #include "world.h"
 
 namespace {
@@ -105,8 +105,8 @@ void drawpopulation()
 {
     // The split column is h x 6.4 truncated toward zero, not rounded.
     int split = static_cast<int>(cgame->getHealth() * BAR_SCALE);
-    rectfill(buffer, 0, SCREEN_H - BAR_HEIGHT, SCREEN_W, SCREEN_H, makecol(0, 200, 0));
-    rectfill(buffer, split, SCREEN_H - BAR_HEIGHT, SCREEN_W, SCREEN_H, makecol(255, 0, 0));
+    rectfill(buffer, 0, WINDOW_H - BAR_HEIGHT, WINDOW_W, WINDOW_H, makecol(0, 200, 0));
+    rectfill(buffer, split, WINDOW_H - BAR_HEIGHT, WINDOW_W, WINDOW_H, makecol(255, 0, 0));
 }
 
 } // namespace
@@ -116,7 +116,7 @@ void draw()
     if (show) {
         return;
     }
-    blit(bg, buffer, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    blit(bg, buffer, 0, 0, 0, 0, WINDOW_W, WINDOW_H);
     drawbullets();
     drawasteroids();
     drawpickups();

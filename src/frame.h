@@ -6,18 +6,22 @@
 #ifndef EARTHGUARD_FRAME_H
 #define EARTHGUARD_FRAME_H
 
+// The frame loop runs 70 times a second on the game's own clock (each
+// port's waitnextretrace), the rate of the library's simulated retrace.
+constexpr int RETRACE_HZ = 70;
+
 void readinput();
 void checkgame();
 void draw();
 void showinfo();
 void checkhit();
 void levelup();
+// Copies the whole back buffer to the screen once the frame's tick of the
+// 70 Hz clock has come.
+void showbuffer();
 void levelupRest();
 
-// Copies the whole back buffer to the screen at the vertical retrace.
-void showbuffer();
-
-// One pass of the frame loop: every step above, in order, then the present.
+// One pass of the frame loop: every step above, in order.
 void frame();
 
 // Pauses of the game, in milliseconds.

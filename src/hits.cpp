@@ -9,7 +9,6 @@
 #include "assets.h"
 #include "frame.h"
 #include "game.h"
-#include "platform.h"
 #include "world.h"
 
 namespace {

@@ -9,11 +9,12 @@
 #include "frame.h"
 #include "pause.h"
 #include "platform.h"
+#include "present.h"
 #include "soundwatch.h"
 #include "world.h"
 
 // Once the desktop or the window's close button has asked the game to
-// end, the frames left before it does wait for no retrace.
+// end, the frames left before it does wait for no tick of the clock.
 void showbuffer()
 {
     if (!closerequested()) {

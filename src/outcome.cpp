@@ -8,6 +8,7 @@
 #include "assets.h"
 #include "frame.h"
 #include "game.h"
+#include "picture.h"
 #include "platform.h"
 #include "world.h"
 
@@ -61,7 +62,7 @@ void firethreshold(const threshold &t)
 {
     gamestopmidi();
     playsound(nextlevel);
-    writetext(t.banner, BANNER_X, SCREEN_H / 2 - BANNER_RISE);
+    writetext(t.banner, BANNER_X, WINDOW_H / 2 - BANNER_RISE);
     paused = true;
     cgame->levelup();
     gameplaymidi(*t.track, TRUE);
@@ -89,7 +90,7 @@ void checkgame()
 void showinfo()
 {
     if (!show) {
-        writetext("Earth's Population", CAPTION_X, SCREEN_H - CAPTION_RISE);
+        writetext("Earth's Population", CAPTION_X, WINDOW_H - CAPTION_RISE);
     }
 }
 

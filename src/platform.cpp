@@ -8,8 +8,9 @@
 #include <atomic>
 #include <chrono>
 
+#include "frame.h"
 #include "mix.h"
-#include "retrace.h"
+#include "port.h"
 #include "soundwatch.h"
 #include "voices.h"
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform.h"
+#include "port.h"
 #include "settings.h"
 
 namespace {
@@ -148,6 +149,7 @@ void putonscreen(BITMAP *picture)
     acquire_screen();
     blit(shown, screen, 0, 0, x, y, shown->w, shown->h);
     release_screen();
+    showpicturenow();
 }
 
 bool openwindow()

@@ -10,14 +10,7 @@
 
 #include <allegro.h>
 
-#include "shell.h"
-
-// The library's SCREEN_W and SCREEN_H are the window's size; the game's
-// steps mean the picture's, which a scaled window no longer equals.
-#undef SCREEN_W
-#undef SCREEN_H
-#define SCREEN_W WINDOW_W
-#define SCREEN_H WINDOW_H
+#include "picture.h"
 
 // A window may take the desktop's width and this share of its height, which
 // leaves room for the desktop's panels and the window's frame.

@@ -9,32 +9,19 @@
 #include <cstdlib>
 
 #include "assets.h"
-#include "faults.h"
 #include "mix.h"
 #include "pad.h"
 #include "platform.h"
+#include "port.h"
 #include "present.h"
 #include "settings.h"
 #include "soundwatch.h"
-#include "system.h"
 #include "world.h"
-
-#ifdef ALLEGRO_WITH_XWINDOWS
-// The window icon, drawn by the asset generator; the X11 driver reads it
-// through this library global when it opens the window.
-#include "earthguard.xpm"
-extern "C" void *allegro_icon;
-#include <xalleg.h>
-#endif
 
 namespace {
 
 constexpr int START_FAILED = -1;
 
-// The window's identity on the desktop: WM_CLASS (instance, class), which the
-// desktop entry's StartupWMClass names (X11 only), and the title.
-[[maybe_unused]] constexpr const char *WINDOW_INSTANCE = "earthguard";
-[[maybe_unused]] constexpr const char *WINDOW_CLASS = "Earthguard";
 constexpr const char *WINDOW_TITLE = "Earthguard";
 
 // The library leaves its error text empty when it finds no display.
@@ -56,11 +43,7 @@ void init()
     if (anothercopyrunning()) {
         exit(EXIT_SUCCESS);
     }
-#ifdef ALLEGRO_WITH_XWINDOWS
-    allegro_icon = earthguard_xpm;
-    // Only takes effect before the library opens its display.
-    xwin_set_window_name(WINDOW_INSTANCE, WINDOW_CLASS);
-#endif
+    namewindow();
     notesignals();
     if (allegro_init() != 0) {
         failstartup("could not start the graphics library");

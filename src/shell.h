@@ -6,8 +6,6 @@
 #ifndef EARTHGUARD_SHELL_H
 #define EARTHGUARD_SHELL_H
 
-constexpr int WINDOW_W = 640;
-constexpr int WINDOW_H = 592;
 constexpr int FALLBACK_DEPTH = 32;
 
 // Library, window, timer, keyboard, mouse and sound; ends the process

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <iostream>
 
-#include "faults.h"
 #include "mix.h"
 #include "patchset.h"
 #include "platform.h"
+#include "port.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "game.h"
+#include "picture.h"
 #include "platform.h"
 
 bullet gamefire[TABLE_SIZE];
@@ -39,7 +40,7 @@ void reseed()
 void respawn(int32_t &x, int32_t &y)
 {
     reseed();
-    x = rand() % (SCREEN_W - SPAWN_MARGIN);
+    x = rand() % (WINDOW_W - SPAWN_MARGIN);
     y = -(rand() % SPAWN_HEIGHT);
 }
 

@@ -30,7 +30,7 @@ struct pickup {
 constexpr int TABLE_SIZE = 100;
 constexpr int SPAWNED_ASTEROIDS = 30;  // slots filled at start-up
 constexpr int FALLING = 3;             // state of every spawned asteroid
-constexpr int SPAWN_MARGIN = 40;       // x = rand() % (SCREEN_W - 40)
+constexpr int SPAWN_MARGIN = 40;       // x = rand() % (WINDOW_W - 40)
 constexpr int SPAWN_HEIGHT = 1000;     // y = -(rand() % 1000)
 constexpr int PICKUP_KINDS = 3;
 

@@ -6,7 +6,7 @@
 #   tools/build-deb.sh [OUT_DIR]   (default: build-deb/ in the source tree)
 # Installs the source package's Build-Depends if any is missing, packs the
 # tree (the files git tracks or would track) into the upstream tarball
-# earthguard_VERSION.orig.tar.xz with tools/source-tarball.sh, unpacks it in
+# earthguard_VERSION.orig.tar.xz with tools/build/source-tarball.sh, unpacks it in
 # OUT_DIR/src with the tree's debian/ and runs dpkg-buildpackage there,
 # which needs no network.
 # Leaves the orig tarball, the .dsc and .debian.tar.xz, the .deb, its
@@ -26,7 +26,7 @@ upstream=${version%-*}
 rm -rf "$out/src"
 mkdir -p "$out/src"
 orig="$out/src/earthguard_$upstream.orig.tar.xz"
-"$top/tools/source-tarball.sh" "$orig" "earthguard-$upstream"
+"$top/tools/build/source-tarball.sh" "$orig" "earthguard-$upstream"
 tar --no-same-permissions -xf "$orig" -C "$out/src"
 (cd "$top" && git ls-files -z --cached --others --exclude-standard debian |
     tar --null -T - --ignore-failed-read -cf - 2>/dev/null) |

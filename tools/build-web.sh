@@ -7,7 +7,7 @@
 # Builds the game for a web page with Debian's Emscripten.
 #   tools/build-web.sh [BUILD_DIR]   (default: build-web/ in the source tree)
 # Installs what it needs if it is missing, gets Allegro's source from the
-# machine's own Debian sources (tools/fetch-allegro.sh), builds it once with
+# machine's own Debian sources (tools/build/fetch-allegro.sh), builds it once with
 # the page's drivers (src/web/allegro/) into BUILD_DIR/deps, generates the
 # game's data, builds the game and writes the site to BUILD_DIR/site/ and
 # BUILD_DIR/earthguard-<version>-web.zip, whose path it prints last.
@@ -49,7 +49,7 @@ stamp="$(cat "$web"/*.c "$web"/*.h "$web"/include/allegro/platform/*.h "$midi_pa
 if [ "$(cat "$deps/stamp" 2>/dev/null)" != "$stamp" ]; then
     rm -rf "$deps" "$build/allegro-obj" "$build/game"
     src="$build/allegro-src"
-    "$top/tools/fetch-allegro.sh" "$build/apt" "$src"
+    "$top/tools/build/fetch-allegro.sh" "$build/apt" "$src"
     (cd "$src" && patch -p1 --quiet <"$midi_patch")
     mkdir -p "$build/allegro-obj" "$deps/lib" "$deps/include"
     flags="-O2 -w $prefix_maps -I$web/include -I$src/include -I$web"
@@ -76,8 +76,8 @@ PC
 fi
 
 # --- The game's data, from our own generator ---
-"$python" "$top/tools/makeassets.py" --out "$build/assets" --icons "$build/icons" >/dev/null
-"$python" "$top/tools/package-web.py" data --assets "$build/assets" --out "$build/data"
+"$python" "$top/tools/assets/makeassets.py" --out "$build/assets" --icons "$build/icons" >/dev/null
+"$python" "$top/tools/build/package-web.py" data --assets "$build/assets" --out "$build/data"
 
 # --- The game ---
 # PKG_CONFIG_LIBDIR keeps the host's Linux allegro.pc out of sight. Newer
@@ -92,8 +92,8 @@ emcmake cmake -S "$top" -B "$build/game" -DCMAKE_FIND_ROOT_PATH="$deps" \
 cmake --build "$build/game" -j "$jobs" --target earthguard
 
 version=$(sed -n 's/^project(earthguard VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
-"$python" "$top/tools/package-web.py" site --game "$build/game" --source "$top" \
+"$python" "$top/tools/build/package-web.py" site --game "$build/game" --source "$top" \
       --icon "$build/icons/hicolor/32x32/apps/earthguard.png" --out "$build/site"
 zip="$build/earthguard-$version-web.zip"
-"$python" "$top/tools/package-web.py" zip --site "$build/site" --source "$top" --version "$version" --out "$zip"
+"$python" "$top/tools/build/package-web.py" zip --site "$build/site" --source "$top" --version "$version" --out "$zip"
 echo "$zip"

@@ -30,7 +30,7 @@ python=/usr/bin/python3
 # --- Allegro's source, from the machine's own Debian sources, mended ---
 fetch_allegro() {
     src="$build/allegro-src"
-    "$top/tools/fetch-allegro.sh" "$build/apt" "$src"
+    "$top/tools/build/fetch-allegro.sh" "$build/apt" "$src"
     for patch in $patches; do
         (cd "$src" && patch -p1 --quiet <"$patch")
     done
@@ -82,10 +82,10 @@ PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" cmake -S "$top" -B "$build/game" \
       -DCMAKE_PREFIX_PATH="$deps" -DEARTHGUARD_WINDOWS_DEPS="$deps" \
       -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$top=. -ffile-prefix-map=$build=." \
       -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-s" >/dev/null
-cmake --build "$build/game" -j "$jobs" --target earthguard unit_tests framerate sessionend midiinstall earthguard_sound_config
+cmake --build "$build/game" -j "$jobs" --target earthguard unit_tests framerate_probe sessionend midiinstall fakexinput earthguard_sound_config
 
 version=$(sed -n 's/^project(earthguard VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
 zip="$build/earthguard-$version-windows-x86_64.zip"
-"$python" "$top/tools/package-windows.py" --build "$build/game" --source "$top" --deps "$deps" \
+"$python" "$top/tools/build/package-windows.py" --build "$build/game" --source "$top" --deps "$deps" \
       --version "$version" --out "$zip"
 echo "$zip"

@@ -4,7 +4,7 @@
 #
 # Makes the files of an upstream release from a clean tree at its tag:
 #   tools/release.sh [--untagged] VERSION [OUT_DIR]   (default: build-release/)
-# Writes earthguard-VERSION.tar.xz (tools/source-tarball.sh: the same bytes
+# Writes earthguard-VERSION.tar.xz (tools/build/source-tarball.sh: the same bytes
 # every time from the same commit), the Windows zip (tools/build-windows.sh),
 # the web zip (tools/build-web.sh, where the tree has it) and SHA256SUMS of
 # them all. Refuses a tree with changes git sees, a VERSION that NEWS and
@@ -39,7 +39,7 @@ export SOURCE_DATE_EPOCH
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 tarball="earthguard-$version.tar.xz"
-"$top/tools/source-tarball.sh" "$out/$tarball" "earthguard-$version"
+"$top/tools/build/source-tarball.sh" "$out/$tarball" "earthguard-$version"
 files=$tarball
 
 if [ "${EARTHGUARD_RELEASE_TARBALL_ONLY:-0}" != 1 ]; then

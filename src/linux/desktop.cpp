@@ -2,20 +2,32 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The X11 desktop: its size, the EWMH fullscreen state, the window's place,
-// and the XDG folder of the settings file.
+// The X11 desktop: the window's identity, the desktop's size, the EWMH
+// fullscreen state, the window's place, and the XDG folder of the settings
+// file.
 #include <allegro.h>
 #include <cstdlib>
 #include <string>
 #include <xalleg.h>
 
-#include "platform.h"
+#include "picture.h"
+#include "port.h"
+#include "present.h"
+
+// The window icon, drawn by the asset generator; the X11 driver reads it
+// through this library global when it opens the window.
+#include "earthguard.xpm"
+extern "C" void *allegro_icon;
 
 // The X11 driver's own update of a part of the window from the screen's
 // memory; the library exports it without declaring it.
 extern "C" void _xwin_update_screen(int x, int y, int w, int h);
 
 namespace {
+
+// WM_CLASS (instance, class), which the desktop entry's StartupWMClass names.
+constexpr const char *WINDOW_INSTANCE = "earthguard";
+constexpr const char *WINDOW_CLASS = "Earthguard";
 
 // _NET_WM_STATE's actions and the source of the request (a normal program).
 constexpr long STATE_REMOVE = 0;
@@ -51,6 +63,13 @@ Window outermost(Display *d, Window w)
 }
 
 } // namespace
+
+void namewindow()
+{
+    allegro_icon = earthguard_xpm;
+    // Only takes effect before the library opens its display.
+    xwin_set_window_name(WINDOW_INSTANCE, WINDOW_CLASS);
+}
 
 void desktoproom(int &w, int &h)
 {
@@ -113,6 +132,8 @@ void restorewindowplace()
     XFlush(_xwin.display);
     release_screen();
 }
+
+void showpicturenow() {}
 
 bool presentscaled(BITMAP *picture, int k, int x, int y)
 {

@@ -9,7 +9,6 @@
 // clean-up then destroys the screen under the main thread. Here a signal only
 // sets the close request that the frame loop reads, and a lost display ends
 // the process without touching X or running any clean-up.
-#include "faults.h"
 
 #include <allegro.h>
 #include <X11/Xlib.h>
@@ -19,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform.h"
+#include "port.h"
 
 // The window icon the X11 driver reads when it opens a window.
 extern "C" void *allegro_icon;

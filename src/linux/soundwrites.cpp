@@ -8,7 +8,7 @@
 // A driver whose stream failed as it connected (a sound server that was
 // still starting) gets an error from every write, yet goes on mixing: its
 // voices move as if it played.
-#include "faults.h"
+#include "port.h"
 
 #include <atomic>
 #include <cerrno>

@@ -8,7 +8,11 @@
 #include <allegro.h>
 #include <string>
 
-#include "platform.h"
+#include "picture.h"
+#include "port.h"
+
+// The page's title names the game; a tab has no other identity.
+void namewindow() {}
 
 void desktoproom(int &w, int &h)
 {
@@ -25,6 +29,8 @@ void keepwindowplace() {}
 void restorewindowplace() {}
 
 bool presentscaled(BITMAP *, int, int, int) { return false; }
+
+void showpicturenow() {}
 
 // No folder: the page's file system goes with the page, so settings are
 // not saved.

@@ -4,7 +4,7 @@
 
 // The page: no signals reach it and its display never goes away; the page
 // itself ends the game when it is closed.
-#include "faults.h"
+#include "port.h"
 
 void notesignals() {}
 

@@ -7,7 +7,10 @@
 #include <allegro.h>
 
 #include "pad.h"
+#include "port.h"
 
 const padlayout &nativepadlayout() { return JOYDEV_LAYOUT; }
 
 bool padpluggedin() { return false; }
+
+bool readportpad(padstate &) { return false; }

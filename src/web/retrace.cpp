@@ -6,7 +6,8 @@
 // each wait gives the browser its turn (a page that never yields shows
 // nothing and hears no key), for as long as the deadline leaves, rounded to
 // the browser's whole milliseconds.
-#include "retrace.h"
+#include "frame.h"
+#include "port.h"
 
 #include <emscripten.h>
 

@@ -10,7 +10,8 @@
 #include <string>
 #include <winalleg.h>
 
-#include "platform.h"
+#include "picture.h"
+#include "port.h"
 #include "windowhook.h"
 
 namespace {
@@ -58,6 +59,10 @@ void keepunframed(HWND window, UINT message, WPARAM which, LPARAM change)
         }
     }
 }
+
+// The window class and its icon are the library's, from the executable's
+// own icon resource.
+void namewindow() {}
 
 void desktoproom(int &w, int &h)
 {
@@ -125,6 +130,11 @@ void restorewindowplace()
 // The library's Windows screens keep their pixels in the driver's surfaces:
 // the picture goes through a scaled bitmap and a blit.
 bool presentscaled(BITMAP *, int, int, int) { return false; }
+
+// A wait for messages that returns at once: wine then puts every window's
+// picture on the screen, as it does whenever a thread of the process waits
+// for messages; Windows has nothing held back and only returns.
+void showpicturenow() { MsgWaitForMultipleObjects(0, NULL, FALSE, 0, QS_ALLINPUT); }
 
 std::string settingsfolder()
 {

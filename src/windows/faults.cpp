@@ -5,9 +5,9 @@
 // Windows: the end of the session (a logoff, a shutdown, an installer's
 // restart) and the console's events quit the game as Esc does. The display's
 // loss is left to the library, and there is no sound setup to forget.
-#include "faults.h"
 
 #include "platform.h"
+#include "port.h"
 #include "windowhook.h"
 
 namespace {

@@ -23,7 +23,7 @@ from PIL import Image
 import mido
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-GENERATOR = os.path.join(ROOT, "tools", "makeassets.py")
+GENERATOR = os.path.join(ROOT, "tools", "assets", "makeassets.py")
 FREEPATS_CFG = "/etc/timidity/freepats.cfg"
 PINK = (255, 0, 255)
 

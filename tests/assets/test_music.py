@@ -25,7 +25,7 @@ import numpy as np
 import musicfacts as M
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-GENERATOR = os.path.join(ROOT, "tools", "makeassets.py")
+GENERATOR = os.path.join(ROOT, "tools", "assets", "makeassets.py")
 LEVELS = ["background/level%d.mid" % i for i in range(1, 7)]
 TRACKS = ["background/intro.mid"] + LEVELS + ["won/wongame.mid"]
 # each sample that starts together with a track, and the tracks it starts with
@@ -336,7 +336,6 @@ class KickPatchTest(unittest.TestCase):
                 self.assertLess(np.max(np.abs(x[-20:])), 0.01, "the sample stops with a click")
 
     def test_the_synthesisers_index_plays_them_for_the_kick_keys(self):
-        sys.path.insert(0, os.path.join(ROOT, "tools"))
         import makepatches
         index = makepatches.synth_index([], makepatches.with_own_drums(
             [(key, "/freepats/%d.pat" % key, []) for key in range(35, 40)]))
@@ -381,9 +380,12 @@ class DrumPitchTest(unittest.TestCase):
             for key in drum_keys(rel) - KICKS:
                 used.setdefault(key, []).append(name(rel))
         self.assertTrue(used)
+        # One render a drum, side by side: each is a second of the synthesiser's start-up.
+        with ThreadPoolExecutor(4) as pool:
+            peaks = dict(zip(sorted(used), pool.map(self.peak_hz, sorted(used))))
         for key, tracks in sorted(used.items()):
             with self.subTest(key=key, tracks=tracks):
-                self.assertGreaterEqual(self.peak_hz(key), LOWEST_DRUM_HZ)
+                self.assertGreaterEqual(peaks[key], LOWEST_DRUM_HZ)
 
 
 @unittest.skipUnless(M.can_render(), "timidity with freepats not installed")

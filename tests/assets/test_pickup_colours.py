@@ -6,17 +6,12 @@
 opaque pixels are at least CIEDE2000 15 apart for every pair, to normal eyes
 and under simulated protanopia, deuteranopia and tritanopia."""
 import itertools
-import os
-import sys
 import unittest
 
 import numpy as np
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "tools"))
-
-from assetgen import colourvision as C  # noqa: E402
-from assetgen import images  # noqa: E402
+from assetgen import colourvision as C
+from assetgen import images
 
 KINDS = ("green", "yellow", "pink")
 VISIONS = ("normal", "protanopia", "deuteranopia", "tritanopia")

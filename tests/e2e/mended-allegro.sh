@@ -13,7 +13,7 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 python=$2
-lib=$("$here/../../tools/build-mended-allegro.sh" "$build/mended-allegro" | tail -n 1)
+lib=$("$here/../../tools/build/build-mended-allegro.sh" "$build/mended-allegro" | tail -n 1)
 LD_LIBRARY_PATH=$lib
 export LD_LIBRARY_PATH
 # The game must load the mended library, not Debian's.

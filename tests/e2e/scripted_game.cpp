@@ -60,7 +60,7 @@
 #include <vector>
 
 #include "assets.h"
-#include "faults.h"
+#include "port.h"
 #include "frame.h"
 #include "game.h"
 #include "platform.h"

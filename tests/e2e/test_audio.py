@@ -16,141 +16,17 @@ import tempfile
 import time
 import unittest
 
-import numpy
 
-from harness import (CAPTURE_RATE, Display, Game, best_match, capture_alsa_env, captured_seconds,
-                     copy_data_folder, differing_pixels, leave_title, pcx_image, read_capture, rms, wait_until, wav)
+from harness import (CAPTURE_RATE, Display, Game, best_match,
+                     copy_data_folder, differing_pixels, leave_title, pcx_image, rms, wait_until,
+                     wav)
+from banners import banner_pixels
+from listening import BANNER_PAUSE, MATCH, NO_MATCH, Run, SILENCE_LEVEL, SOUND_LEVEL, music_after_gap
+from turret import NUDGE, TURRET_STEP, drive_turret, find_turret
 
-BANNER_BOX = (275, 246, 275 + 7 * 8, 246 + 8)  # "Level 1" in the library's 8x8 font
-PAUSE = 2.0
-SOUND_LEVEL = 0.003      # RMS above this: something plays
-SILENCE_LEVEL = 0.0005   # RMS below this: nothing plays
-MATCH = 0.35             # normalised correlation that says "this sample is in there"
-                         # (measured: 0.5 for a shot over level music, 0.07-0.14 for music alone)
-NO_MATCH = 0.25
 # Space held this long with the sound off: a game that a busy machine lets run
 # only now and then still sees it, so the silence is the switch's.
 SILENT_SHOT_HOLD = 1.0   # s
-# Longer than the title track's bar, 2.73 s (88 beats a minute, four to the
-# bar): a title heard for this long without a sound has no drum in it either.
-TITLE_LISTEN = 3.2
-
-
-def music_after_gap(signal, start, end, gap=0.3, window=0.05):
-    """Whether, after start, a silence of at least `gap` seconds is followed
-    by sound before end: the pause, then the next track."""
-    silent_for = 0.0
-    after_gap = False
-    t = start
-    while t < end:
-        level = rms(signal, t, t + window)
-        if level < SILENCE_LEVEL:
-            silent_for += window
-        else:
-            # A track's first notes may take a window or two to reach the
-            # sound level: the sound began after the gap all the same.
-            after_gap = after_gap or silent_for >= gap
-            silent_for = 0.0
-        if after_gap and level > SOUND_LEVEL:
-            return True
-        t += window
-    return False
-
-
-def banner_pixels(image):
-    box = image.crop(BANNER_BOX)
-    return sum(1 for p in box.getdata() if p == (255, 255, 255))
-
-
-def find_turret(image):
-    """x of the unrotated turret on the level ground (y 300), by the best match
-    of the turret picture's opaque pixels."""
-    ship = numpy.asarray(pcx_image("images/ship.pcx"), dtype=numpy.int32)
-    opaque = numpy.any(ship != (255, 0, 255), axis=2)
-    screen = numpy.asarray(image, dtype=numpy.int32)
-    h, w = opaque.shape
-    band = screen[300:300 + h]
-    best, best_x = None, None
-    for x in range(0, screen.shape[1] - w):
-        wrong = numpy.count_nonzero(numpy.any(band[:, x:x + w] != ship, axis=2) & opaque)
-        if best is None or wrong < best:
-            best, best_x = wrong, x
-    return best_x, best / max(1, numpy.count_nonzero(opaque))
-
-
-# A push this short cannot carry the turret from the middle of the level
-# ground onto a slope, however late a busy machine wakes the test to let go:
-# a fixed hold of 0.4 s can, at 2 pixels a frame with 80 to either slope.
-NUDGE = 0.1    # s
-NUDGES = 40
-TURRET_STEP = 10  # pixels: a move that counts
-
-
-def drive_turret(push, shot, start, way):
-    """Drives the turret in short pushes (push() holds a control for NUDGE
-    and lets go) until it is more than TURRET_STEP pixels from x `start` in
-    direction `way` (-1 left, 1 right), or NUDGES pushes have gone by; what
-    find_turret says at the last look."""
-    for _ in range(NUDGES):
-        push()
-        where = find_turret(shot())
-        if (where[0] - start) * way > TURRET_STEP:
-            break
-    return where
-
-
-class Run:
-    """One game with its sound captured; times are positions in the capture."""
-
-    def __init__(self, test, env_extra=None, folder=None):
-        self.tmp = tempfile.mkdtemp()
-        env, self.capture = capture_alsa_env(self.tmp)
-        env.update(env_extra or {})
-        self.display = Display()
-        binary = os.path.join(folder, "earthguard") if folder else None
-        self.game = Game(self.display.env(**env), cwd=folder, binary=binary)
-        test.addCleanup(self.close)
-        title = pcx_image("images/instructions.pcx")
-        shown = wait_until(lambda: differing_pixels(self.display.screenshot(), title) == 0, timeout=20)
-        test.assertTrue(shown, "the title screen never came up")
-        test.assertTrue(wait_until(lambda: captured_seconds(self.capture) > 0.5, timeout=20),
-                        "the game wrote no sound")
-
-    def now(self):
-        return captured_seconds(self.capture)
-
-    def wait_sound(self, seconds):
-        """Waits this long, and until the capture has grown by as much."""
-        target = self.now() + seconds
-        time.sleep(seconds)
-        wait_until(lambda: self.now() >= target, timeout=30 + 5 * seconds)
-
-    def press(self, key, seconds=0.15):
-        """Holds a key for a few frames, so a busy machine's game still sees
-        it, and returns where in the capture the press began."""
-        at = self.now()
-        self.display.hold(key, seconds)
-        return at
-
-    def hold_until_heard(self, key, template, timeout=10):
-        """Holds a key down until template sounds in the capture after the
-        press began: a game that a busy machine lets run only now and then
-        still sees it. Where the press began, and whether it was heard."""
-        at = self.now()
-        self.display.xdotool("keydown", key)
-        try:
-            heard = wait_until(lambda: best_match(self.signal(), at, self.now(), template) > MATCH, timeout, 0.2)
-        finally:
-            self.display.xdotool("keyup", key)
-        return at, bool(heard)
-
-    def signal(self):
-        return read_capture(self.capture)
-
-    def close(self):
-        self.game.kill()
-        self.display.close()
-        shutil.rmtree(self.tmp, ignore_errors=True)
 
 
 class TitleToPlay(unittest.TestCase):
@@ -163,7 +39,7 @@ class TitleToPlay(unittest.TestCase):
         enter = run.press("Return")
         time.sleep(0.5)
         banner = run.display.screenshot()
-        run.wait_sound(PAUSE + 1.0)
+        run.wait_sound(BANNER_PAUSE + 1.0)
         play_screen = run.display.screenshot()
         before = find_turret(play_screen)
         after = drive_turret(lambda: run.display.hold("d", NUDGE), run.display.screenshot, before[0], 1)
@@ -203,7 +79,7 @@ class SoundSwitch(unittest.TestCase):
             run = Run(self)
             run.press("F2", 0.05)  # a tap: its frames decide the switch
             enter = run.press("Return")
-            run.wait_sound(PAUSE + 1.5)
+            run.wait_sound(BANNER_PAUSE + 1.5)
             if music_after_gap(run.signal(), enter, run.now()):
                 _, heard = run.hold_until_heard("space", shot)
                 self.assertTrue(heard, "no shot sound with the sound on")
@@ -249,7 +125,7 @@ class Degraded(unittest.TestCase):
                 title = pcx_image("images/instructions.pcx")
                 self.assertTrue(wait_until(lambda: differing_pixels(display.screenshot(), title) == 0, 20))
                 self.assertTrue(leave_title(display), "Enter did not leave the title screen: " + game.text())
-                time.sleep(PAUSE + 1.0)
+                time.sleep(BANNER_PAUSE + 1.0)
                 display.hold("space")
                 display.hold("Escape")
                 self.assertEqual(game.wait(timeout=20), 0, game.text())
@@ -265,7 +141,7 @@ class Degraded(unittest.TestCase):
         run = Run(self, folder=folder)
         run.wait_sound(1.5)
         enter = run.press("Return")
-        run.wait_sound(PAUSE + 1.5)
+        run.wait_sound(BANNER_PAUSE + 1.5)
         space = run.press("space")
         run.wait_sound(1.5)
         sound = run.signal()

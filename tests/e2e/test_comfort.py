@@ -17,30 +17,8 @@ import numpy
 
 from harness import (Display, Game, OtherWindow, PulseRecording, PulseServer, differing_pixels, game_window,
                      leave_title, pcx_image, silent_alsa_env, wait_until, window_property)
-
-PICTURE = (640, 592)
-BANNER_PAUSE = 2.0
-# The "Paused" banner: its box and its colours (src/pause.h, src/pause.cpp).
-PAUSE_BOX = (200, 190, 440, 266)
-PAUSE_BORDER = (120, 200, 255)
-PAUSE_FILL = (10, 16, 40)
-WHITE = (255, 255, 255)
-SOUND_LEVEL = 0.003
-SILENCE_LEVEL = 0.0005
-
-
-def pixels(image):
-    return numpy.asarray(image, dtype=numpy.int32)
-
-
-def pause_banner_shown(shot):
-    """The "Paused" banner's border, fill and white word are on the picture."""
-    screen = pixels(shot)
-    left, top, right, bottom = PAUSE_BOX
-    border = numpy.all(screen[top, left:right] == PAUSE_BORDER, axis=1).all()
-    inside = screen[top + 2:bottom - 2, left + 2:right - 2]
-    return bool(border and numpy.all(inside == PAUSE_FILL, axis=2).mean() > 0.6
-                and numpy.all(inside == WHITE, axis=2).any())
+from banners import PICTURE, pause_banner_shown, pixels
+from listening import BANNER_PAUSE, longest_silence
 
 
 def window_geometry(display, window):
@@ -254,22 +232,6 @@ class Fullscreen(Session):
         self.assertTrue(wait_until(lambda: self.geometry() == (0, 0) + self.SCREEN and self.fullscreen_state(), 30),
                         self.geometry())
         self.quit_with_escape()
-
-
-def level(signal):
-    return float(numpy.sqrt(numpy.mean(signal ** 2))) if signal.size else 0.0
-
-
-def longest_silence(signal, window=0.05, rate=44100):
-    """The longest run of quiet stretches after the first sound, in seconds."""
-    size = int(window * rate)
-    levels = [level(signal[i:i + size]) for i in range(0, signal.size - size + 1, size)]
-    heard, run, best = False, 0, 0
-    for value in levels:
-        heard = heard or value > SOUND_LEVEL
-        run = run + 1 if heard and value < SILENCE_LEVEL else 0
-        best = max(best, run)
-    return best * window
 
 
 class Pause(Session):

@@ -13,19 +13,16 @@ import tempfile
 import time
 import unittest
 
-import numpy
 
-from harness import (Display, Game, OtherWindow, PulseServer, differing_pixels, game_window, leave_title,
-                     pcx_image, PulseRecording, request_close, silent_alsa_env, wait_until, window_property,
+from harness import (Display, Game, OtherWindow, PulseRecording, PulseServer, differing_pixels, game_window,
+                     leave_title, pcx_image, request_close, silent_alsa_env, wait_until, window_property,
                      window_viewable)
+from listening import BANNER_PAUSE, sound_silence_sound
 
 PACKAGING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging")
-BANNER_PAUSE = 2.0
 # The sound buffer the game asks for, 5 fragments of 512 frames at 44.1 kHz;
 # the library's default is twice as long.
 MAX_STREAM_BUFFER_MS = 5 * 512 * 1000.0 / 44100 + 0.5
-SOUND_LEVEL = 0.003
-SILENCE_LEVEL = 0.0005
 
 
 def startup_wm_class():
@@ -39,10 +36,6 @@ def startup_wm_class():
 
 def quoted(text):
     return re.findall(r'"([^"]*)"', text)
-
-
-def level(signal):
-    return float(numpy.sqrt(numpy.mean(signal ** 2))) if signal.size else 0.0
 
 
 class GameOnDesktop(unittest.TestCase):
@@ -131,24 +124,6 @@ class CloseRequest(GameOnDesktop):
         took = time.monotonic() - started
         self.assertLess(took, BANNER_PAUSE - 0.5, "the pause ran on after the close request")
         self.assert_quits(within=2)
-
-
-def sound_silence_sound(signal, silence, window=0.05, rate=44100):
-    """Whether the recording has sound, then at least `silence` seconds of
-    silence, then sound again."""
-    size = int(window * rate)
-    levels = [level(signal[i:i + size]) for i in range(0, signal.size - size + 1, size)]
-    state, quiet = "before", 0
-    for value in levels:
-        if state == "before" and value > SOUND_LEVEL:
-            state = "sound"
-        elif state == "sound":
-            quiet = quiet + 1 if value < SILENCE_LEVEL else 0
-            if quiet * window >= silence:
-                state = "silence"
-        elif state == "silence" and value > SOUND_LEVEL:
-            return True
-    return False
 
 
 class AwayFromTheWindow(GameOnDesktop):

@@ -7,7 +7,7 @@ alone (whole, its tune alone, the rest alone and the kick alone, about the
 loop's restart and through the breakdown) and every level's play (shots, explosions, pickups, the level-up call,
 the praise) from earthguard_scripted, through the library's mixer and its
 synthesiser with the shipped patches and allegro.cfg, recorded in real time
-from a PulseAudio null sink (mixfacts.py measures)."""
+from PulseAudio null sinks, several runs side by side (mixfacts.py measures)."""
 
 import tempfile
 import unittest
@@ -15,7 +15,6 @@ import unittest
 import numpy
 
 import mixfacts
-from harness import Display, PulseServer
 
 PEAK_LIMIT = -1.0         # dBFS, sample peak
 TRUE_PEAK_LIMIT = -1.0    # dBTP, 4x oversampled
@@ -56,17 +55,9 @@ class MixAsHeard(unittest.TestCase):
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory()
         cls.addClassCleanup(cls.folder.cleanup)
-        display = Display()
-        pulse = None
-        try:
-            pulse = PulseServer(cls.folder.name)
-            tracks, levels = mixfacts.record_all(display, pulse, cls.folder.name)
-            volumes = mixfacts.record_volumes(display, pulse, cls.folder.name)
-            alone = mixfacts.record_effects_alone(display, pulse, cls.folder.name)
-        finally:
-            if pulse is not None:
-                pulse.close()
-            display.close()
+        with mixfacts.Stations(cls.folder.name) as stations:
+            runs = mixfacts.record_all(stations, cls.folder.name, volumes=True, alone=True)
+        tracks, levels, volumes, alone = runs["tracks"], runs["levels"], runs["volumes"], runs["alone"]
         cls.statuses = {"track %s %s" % (name, part): run.status
                         for name, (_, runs) in tracks.items() for part, run in runs.items()}
         cls.statuses.update({"level %d" % n: run.status for n, run in levels.items()})

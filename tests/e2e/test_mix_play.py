@@ -10,6 +10,7 @@ three times in one frame added +9.5 dB and clipped a mix that was safe for
 one; the mixer's voice rule (src/voices.cpp) now holds every stack under
 its ceiling."""
 
+import tempfile
 import unittest
 
 import mixfacts
@@ -27,7 +28,10 @@ class RocksLandingTogether(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.runs = mixfacts.record_stacks()
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.addClassCleanup(cls.folder.cleanup)
+        with mixfacts.Stations(cls.folder.name, count=len(mixfacts.STACK_LEVELS)) as stations:
+            cls.runs = stations.record(mixfacts.stack_jobs(cls.folder.name))
         cls.figures = {n: mixfacts.stack_figures(run) for n, run in cls.runs.items()}
 
     def test_every_run_ends_cleanly(self):

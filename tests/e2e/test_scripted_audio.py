@@ -30,10 +30,10 @@ import numpy
 
 from harness import (BUILD_DIR, CAPTURE_RATE, Display, best_match, best_match_at, capture_alsa_env,
                      captured_seconds, read_capture, rms, stretch, wait_until, wav)
+from listening import BANNER_PAUSE
 
 PROGRAM = os.path.join(os.path.abspath(BUILD_DIR), "earthguard_scripted")
 BANNER_BOX = (275, 246, 275 + 7 * 8, 246 + 8)  # "Level 2" in the library's 8x8 font
-PAUSE = 2.0
 AFTER_LEVEL_UP = 5.0     # seconds the program plays on before Esc
 SOUND_LEVEL = 0.003      # RMS above this: something plays
 MATCH = 0.35             # normalised correlation that says "this sample is in there"
@@ -235,7 +235,7 @@ class LevelUpAtTwenty(unittest.TestCase):
 
     def test_the_frame_of_the_twentieth_hit_holds_the_pause(self):
         # rest() waits at least this long however busy the machine is
-        self.assertGreaterEqual(self.clock[20] - self.clock[19], PAUSE)
+        self.assertGreaterEqual(self.clock[20] - self.clock[19], BANNER_PAUSE)
 
     def test_explosions_while_the_score_rises_and_none_on_the_title(self):
         attacks = {name: wav(name)[:int(EXPLOSION_ATTACK * CAPTURE_RATE)] for name in EXPLOSIONS}

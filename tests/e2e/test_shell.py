@@ -9,8 +9,7 @@ import os
 import tempfile
 import unittest
 
-from harness import (Display, Game, copy_data_folder, differing_pixels, pcx_image, silent_alsa_env,
-                     wait_until)
+from harness import Display, Game, copy_data_folder, differing_pixels, pcx_image, silent_alsa_env, wait_until
 
 
 class TitleScreen(unittest.TestCase):

@@ -14,7 +14,8 @@ import tempfile
 import unittest
 
 from harness import BUILD_DIR, copy_data_folder, loudest, set_patches, wait_until, wav
-from test_audio import PAUSE, SILENCE_LEVEL, TITLE_LISTEN, Run, banner_pixels
+from banners import banner_pixels
+from listening import BANNER_PAUSE, Run, SILENCE_LEVEL, TITLE_LISTEN
 
 
 MISSING = "is missing; playing without music"
@@ -68,7 +69,7 @@ class EffectsWithoutMusic(unittest.TestCase):
                 # on a busy machine that can be well after the pause's length.
                 self.assertTrue(wait_until(lambda: banner_pixels(run.display.screenshot()) > 0, 20),
                                 "no Level 1 banner")
-                run.wait_sound(PAUSE)
+                run.wait_sound(BANNER_PAUSE)
                 self.assertTrue(wait_until(lambda: banner_pixels(run.display.screenshot()) == 0, 20),
                                 "the banner stayed up")
                 _, heard = run.hold_until_heard("space", shot)

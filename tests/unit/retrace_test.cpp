@@ -11,7 +11,8 @@
 #include <chrono>
 #include <thread>
 
-#include "retrace.h"
+#include "frame.h"
+#include "port.h"
 
 namespace {
 

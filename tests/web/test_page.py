@@ -20,8 +20,9 @@ import browser
 import webhelper
 from webhelper import harness
 
-from test_audio import BANNER_BOX, MATCH, NO_MATCH, SOUND_LEVEL, TURRET_STEP, find_turret
-from test_layouts import LEFT, RIGHT, STILL
+from banners import BANNER_BOX
+from listening import MATCH, NO_MATCH, SOUND_LEVEL
+from turret import LEFT, RIGHT, STILL, TURRET_STEP, find_turret
 
 TITLE_TIMEOUT = 60
 TARGET_FPS = 70.0

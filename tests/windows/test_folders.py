@@ -15,7 +15,7 @@ import unittest
 import winehelper
 from winehelper import Display, harness, wait_until
 
-from test_audio import SOUND_LEVEL
+from listening import SOUND_LEVEL
 
 TITLE_TIMEOUT = 90
 EXIT_TIMEOUT = 15

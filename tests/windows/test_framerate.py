@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 """The game's own frame loop under wine, through the frame-rate probe
-(bench/framerate.cpp, cross-built beside the game): on Windows the loop
+(bench/framerate_probe.cpp, cross-built beside the game): on Windows the loop
 paces itself to 70 Hz, whatever the display's refresh does. The pace is
 the median interval between frames: a frame that a busy machine makes late
 starts a new series one period later rather than catching up, so the mean
@@ -19,7 +19,7 @@ from winehelper import Display
 RETRACE_HZ = 70.0
 # The median interval of a 69 to 71 Hz pace.
 INTERVAL_TOLERANCE_MS = 1000.0 / 69.0 - 1000.0 / RETRACE_HZ
-# As tools/measure-framerate.sh: the probe reports 10 s of each screen after
+# As bench/measure-framerate.sh: the probe reports 10 s of each screen after
 # its first second, so one short stall weighs as little as in the Linux figures.
 TITLE_SECONDS = 12.0
 PLAY_SECONDS = 13.0
@@ -34,9 +34,9 @@ class FrameRateUnderWine(unittest.TestCase):
         winehelper.prepare_prefix()
         cls.display = Display()
         cls.pulse = winehelper.Pulse()  # so the mixer and the synthesiser run as in a game
-        probe = winehelper.WineProgram("framerate.exe", display=cls.display, pulse=cls.pulse)
+        probe = winehelper.WineProgram("framerate_probe.exe", display=cls.display, pulse=cls.pulse)
         try:
-            window = winehelper.find_window(cls.display, "framerate")
+            window = winehelper.find_window(cls.display, "framerate_probe")
             if window:
                 cls.display.xdotool("windowfocus", "--sync", window[0])
             time.sleep(TITLE_SECONDS)

@@ -18,7 +18,8 @@ import winehelper
 from winehelper import Display, harness, wait_until
 
 # The window tests' turret finder and sound thresholds.
-from test_audio import MATCH, NO_MATCH, NUDGE, SOUND_LEVEL, TURRET_STEP, drive_turret, find_turret
+from listening import MATCH, NO_MATCH, SOUND_LEVEL
+from turret import NUDGE, TURRET_STEP, drive_turret, find_turret
 
 RATE = harness.CAPTURE_RATE
 # Start-up under wine (the prefix's first use, the MIDI patches) took over

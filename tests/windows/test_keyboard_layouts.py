@@ -13,7 +13,7 @@ import unittest
 import winehelper
 from winehelper import Display, harness, wait_until
 
-from test_layouts import LAYOUTS, check_keys, set_layout
+from turret import LAYOUTS, check_keys, set_layout
 
 TITLE_TIMEOUT = 90
 BANNER_AND_PAUSE = 3.5

@@ -16,7 +16,7 @@ import unittest
 import winehelper
 from winehelper import Display, harness, wait_until
 
-from test_audio import MATCH, SILENCE_LEVEL, TITLE_LISTEN
+from listening import MATCH, SILENCE_LEVEL, TITLE_LISTEN
 
 TITLE_TIMEOUT = 90
 EXIT_TIMEOUT = 15

@@ -8,15 +8,13 @@ and both go on once the focus comes back, with no click; a second copy
 started while one runs brings the first to the front and ends."""
 import os
 import subprocess
-import sys
 import time
 import unittest
 
 import winehelper
 from winehelper import Display, harness, wait_until
 
-sys.path.insert(0, os.path.join(winehelper.TOP, "tests", "e2e"))
-from test_desktop import sound_silence_sound  # noqa: E402
+from listening import sound_silence_sound
 
 TITLE_TIMEOUT = 90
 EXIT_TIMEOUT = 15

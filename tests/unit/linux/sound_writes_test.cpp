@@ -12,7 +12,7 @@
 #include <dlfcn.h>
 #include <thread>
 
-#include "faults.h"
+#include "port.h"
 
 extern "C" long snd_pcm_writei(void *pcm, const void *buffer, unsigned long frames);
 
