@@ -53,7 +53,7 @@ constexpr long SUMMED_FRAMES = 17640; // 0.4 s at 44.1 kHz
 
 // The most the earlier voices turn a group down, when they fill the ceiling
 // already: the new sounds are still heard.
-constexpr double LEAST_GAIN_DB = -9.0;
+constexpr double LEAST_GAIN_DB = -20.0;
 
 double dbgain(double db) { return std::pow(10.0, db / 20.0); }
 

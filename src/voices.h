@@ -43,7 +43,7 @@ constexpr double COPIES_RISE_MOST_DB = 3.0;
 // The highest a group of voices that start together may peak, in the
 // mixer's output (dBFS): with the music's own peaks under it, the sum stays
 // under -1 dBTP (docs/MUSIC.md).
-constexpr double EFFECTS_CEILING_DB = -3.5;
+constexpr double EFFECTS_CEILING_DB = -4.0;
 
 // The highest |sample value| (0..1 of full scale) of the sum of these
 // samples started together at these volumes (0-255), before the mixer's

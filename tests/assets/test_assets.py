@@ -417,6 +417,13 @@ class SoundTest(unittest.TestCase):
                 self.assertGreaterEqual(np.abs(bands(a) - bands(b)).max(), 6.0, "same spectrum above 200 Hz")
                 self.assertGreaterEqual(np.abs(envelope(a) - envelope(b)).mean(), 4.0, "same envelope")
 
+    def test_the_heavy_explosion_has_a_body_small_speakers_play(self):
+        # they play little under 250 Hz; it was four fifths of the heavy one
+        x, rate = self.data["explosion/explode2.wav"][4].astype(float), self.data["explosion/explode2.wav"][2]
+        s = np.abs(np.fft.rfft(x)) ** 2
+        f = np.fft.rfftfreq(len(x), 1.0 / rate)
+        self.assertGreaterEqual(s[f >= 250].sum() / s[f >= 20].sum(), 0.25)
+
     def test_explosions_keep_headroom(self):
         for rel in self.EXPLOSIONS:
             with self.subTest(wav=rel):

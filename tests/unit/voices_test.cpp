@@ -193,7 +193,7 @@ TEST_F(Voices, VoicesStillSoundingFromEarlierFramesTakeTheirRoomUnderTheCeiling)
     } cases[] = {
         {0.3, false, (c - 0.3) / 0.4},
         {0.3, true, 1.0},                               // an ended voice leaves all of it
-        {c, false, std::pow(10.0, -9.0 / 20)},          // one that fills it: turned down as far as it goes
+        {c, false, std::pow(10.0, -20.0 / 20)},         // one that fills it: turned down as far as it goes
         {0.05, false, 1.0},                             // room enough
     };
     for (const auto &k : cases) {

@@ -662,9 +662,9 @@ def tracks():
             ["2 1 1 2 2 1 1 6", "r2 2 1 3 2 6", "1 2 1 4 1 2 1 4", "3 1 2 2 3 1 4", "2 2 1 1 2 8"],
             ["1 1 2 4 8", "r4 4 8"],
             ["q q h", "dq e h", "h q q", "q q q q", "dq dq q", "h h", "q q h", "w"],
-            43, (72, 89), (50, 71), {PAD: 24, BASS: 108, ACC: 26, LEAD: 127, COUNTER: 127, DRUMS: 35},
+            43, (74, 91), (50, 71), {PAD: 24, BASS: 121, ACC: 26, LEAD: 127, COUNTER: 127, DRUMS: 35},
             JINGLE, lead_vel=102, opening="1 1 2 1 3 8", plan=(1, 0, 1, 2, 3, 2), answer=(4, 0, 3),
-            contour=(2, 4, 3, 5, 7, 6, 8, 5), motif=(1, 3), level_db=-12.08)),
+            contour=(2, 4, 3, 5, 7, 6, 8, 5), motif=(1, 3), level_db=-12.38)),
         # Level 4: G minor, soprano sax over clavinet off-beat stabs, four on the floor.
         ("background/level4.mid", Track(
             "level4", 124, "G", MINOR, ["A", "B", "A2"],

@@ -264,7 +264,7 @@ def explode_boom():
     t = t_axis(dur)
     cut = 120 + 1400 * np.exp(-t / 0.12)
     thud = np.sin(sweep(170, 55, dur, 3.0)) * env_ad(n, 0.001, 0.04) * 0.6
-    crunch = bandpass2(noise(n, 23), 250, 700) * env_ahd(n, 0.003, 0.09, 0.14) * 6.5
+    crunch = lowpass(bandpass2(noise(n, 23), 250, 500), 500) * env_ahd(n, 0.003, 0.09, 0.14) * 8.0
     knock = np.sin(sweep(420, 190, dur, 2.0)) * env_ad(n, 0.002, 0.08) * 0.45
     blast = lowpass(lowpass(noise(n, 21), cut), cut) * env_ahd(n, 0.003, 0.18, 0.2) * 3.0
     boom = np.sin(sweep(80, 40, dur, 1.0)) * env_ad(n, 0.006, 0.25) * 0.7
@@ -301,11 +301,11 @@ def hit(seed, freq):
     return finish(knock + grit * 0.7)
 
 
-def chime(notes, step, decay, voice, tail=0.4, peak=PEAK):
+def chime(notes, step, decay, voice, tail=0.4, peak=PEAK, levels=None):
     dur = step * len(notes) + tail
     buf = np.zeros(int(dur * RATE))
     for i, f in enumerate(notes):
-        place(buf, voice(f, dur - i * step, decay), i * step)
+        place(buf, voice(f, dur - i * step, decay) * (levels[i] if levels else 1.0), i * step)
     return finish(buf, fade_out=0.05, peak=peak)
 
 
@@ -323,9 +323,9 @@ def warm_bell(freq, dur, decay=0.35):
 
 
 def green():
-    # warm low bells rising by octaves, under the tune's octaves: life
-    # returns; the last bell has rung out before the end
-    return chime([midi_hz(m) for m in (50, 62, 74, 62)], 0.07, 0.09, warm_bell, 0.45, GREEN_PEAK)
+    # warm low bells rising by octaves, the top one soft, under the tune's
+    # octaves: life returns; the last bell has rung out before the end
+    return chime([midi_hz(m) for m in (50, 62, 74, 62)], 0.07, 0.09, warm_bell, 0.45, GREEN_PEAK, (1.0, 1.0, 0.4, 0.8))
 
 
 def yellow():
