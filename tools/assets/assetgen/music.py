@@ -664,7 +664,7 @@ def tracks():
             ["q q h", "dq e h", "h q q", "q q q q", "dq dq q", "h h", "q q h", "w"],
             43, (74, 91), (50, 71), {PAD: 24, BASS: 121, ACC: 26, LEAD: 127, COUNTER: 127, DRUMS: 35},
             JINGLE, lead_vel=102, opening="1 1 2 1 3 8", plan=(1, 0, 1, 2, 3, 2), answer=(4, 0, 3),
-            contour=(2, 4, 3, 5, 7, 6, 8, 5), motif=(1, 3), level_db=-12.38)),
+            contour=(3, 4, 3, 5, 6, 5, 7, 4), motif=(1, 3), level_db=-12.38)),
         # Level 4: G minor, soprano sax over clavinet off-beat stabs, four on the floor.
         ("background/level4.mid", Track(
             "level4", 124, "G", MINOR, ["A", "B", "A2"],
