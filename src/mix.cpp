@@ -28,9 +28,10 @@ constexpr int DIGI_BASE = 255;
 // the effects, a shot's onset 3 to 6 LU over the track around it.
 constexpr int MIDI_BASE = 128;
 
-// How far the effects sit under their loudest, over each track (dB): the
-// tracks rise about 1.3 LU a level, and the effects rise with them. The
-// title plays no effects; the won game's praise plays over the last level's.
+// How far the effects sit under full volume, over each track (dB): the
+// tracks rise 1.3 to 1.7 LU a level, and the effects 1.35 dB with them; the
+// last level's leave the voice rule room to raise a sample started twice.
+// The title plays no effects; the won game's praise plays over the last level's.
 struct trackeffects {
     MIDI **track;
     double db;
