@@ -183,6 +183,7 @@ int playtrack(MIDI *midi, int loop)
 {
     track = midi;
     trackloops = loop;
+    mixfortrack(midi);
     return started ? play_midi(midi, loop) : 0;
 }
 
