@@ -19,10 +19,11 @@ BANNER_PAUSE = 2.0       # s: the pause after a level banner
 SOUND_LEVEL = 0.003      # RMS above this: something plays
 SILENCE_LEVEL = 0.0005   # RMS below this: nothing plays
 # Normalised correlation that says "this sample is in there", and what says
-# it is not. Measured for the shot of 0.13 s (tests/lib/mixfacts.py's runs):
-# 0.50-0.69 over the levels' music, 0.14-0.28 for the music alone.
-MATCH = 0.42
-NO_MATCH = 0.34
+# it is not. Measured for the shot of 0.13 s: 0.50-0.69 for one shot over
+# the levels' music (tests/lib/mixfacts.py's runs), 0.42 for Space held under
+# wine, its copies overlapping; 0.14-0.28 for every track's music alone.
+MATCH = 0.35
+NO_MATCH = 0.32
 # Longer than the title track's bar, 2.73 s (88 beats a minute, four to the
 # bar): a title heard for this long without a sound has no drum in it either.
 TITLE_LISTEN = 3.2
