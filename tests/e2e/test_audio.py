@@ -21,7 +21,7 @@ from harness import (CAPTURE_RATE, Display, Game, best_match,
                      copy_data_folder, differing_pixels, leave_title, pcx_image, rms, wait_until,
                      wav)
 from banners import banner_pixels
-from listening import BANNER_PAUSE, MATCH, NO_MATCH, Run, SILENCE_LEVEL, SOUND_LEVEL, music_after_gap
+from listening import BANNER_PAUSE, CLEARER, MATCH, NO_MATCH, Run, SILENCE_LEVEL, SOUND_LEVEL, music_after_gap
 from turret import NUDGE, TURRET_STEP, drive_turret, find_turret
 
 # Space held this long with the sound off: a game that a busy machine lets run
@@ -58,10 +58,10 @@ class TitleToPlay(unittest.TestCase):
         self.assertLess(before[1], 0.1, "no turret on the ground at the start")
         self.assertLess(after[1], 0.1, "no turret on the ground after moving")
         self.assertGreater(after[0], before[0] + TURRET_STEP, "the turret did not move right")
-        self.assertLess(best_match(sound, space - 1.0, space - shot.size / CAPTURE_RATE, shot), NO_MATCH,
+        heard = best_match(sound, space, space + 1.5, shot)
+        self.assertGreater(heard, MATCH, "no shot sound after Space")
+        self.assertLess(best_match(sound, space - 1.0, space - shot.size / CAPTURE_RATE, shot), heard - CLEARER,
                         "a shot sounded before Space")
-        self.assertGreater(best_match(sound, space, space + 1.5, shot), MATCH,
-                           "no shot sound after Space")
 
 
 WINDOW_AREA = 640 * 592

@@ -20,7 +20,7 @@ import numpy
 
 from harness import BUILD_DIR, CAPTURE_RATE, Display, Game, best_match, pcx_image, silent_alsa_env, wait_until, wav
 from banners import banner_pixels, pause_banner_shown, shows_play
-from listening import MATCH, NO_MATCH, Run
+from listening import CLEARER, MATCH, Run
 from turret import NUDGE, TURRET_STEP, barrel_angle, drive_turret, find_turret
 
 SHIM = os.path.join(os.path.abspath(BUILD_DIR), "tests", "libfakepad.so")
@@ -174,9 +174,10 @@ class PadScene(unittest.TestCase):
 
     def test_a_fires_a_shot_that_is_heard(self):
         shot = wav("sounds/gun/shot.wav")
+        heard = best_match(self.sound, self.fire, self.fire + 1.5, shot)
+        self.assertGreater(heard, MATCH, "no shot after A")
         self.assertLess(best_match(self.sound, self.fire - 1.0, self.fire - shot.size / CAPTURE_RATE, shot),
-                        NO_MATCH, "a shot sounded before A")
-        self.assertGreater(best_match(self.sound, self.fire, self.fire + 1.5, shot), MATCH, "no shot after A")
+                        heard - CLEARER, "a shot sounded before A")
 
     def test_back_tapped_stays_back_held_quits_with_0(self):
         self.assertIsNone(self.after_tap, "a short press of Back ended the game")

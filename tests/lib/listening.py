@@ -24,6 +24,10 @@ SILENCE_LEVEL = 0.0005   # RMS below this: nothing plays
 # wine, its copies overlapping; 0.14-0.28 for every track's music alone.
 MATCH = 0.35
 NO_MATCH = 0.32
+# In play other effects sound like a shot too (a falling rock's whistle
+# matches it at 0.33, a hit at 0.40): there the shot a press starts must
+# match clearly better than anything in the moment before the press.
+CLEARER = 0.1
 # Longer than the title track's bar, 2.73 s (88 beats a minute, four to the
 # bar): a title heard for this long without a sound has no drum in it either.
 TITLE_LISTEN = 3.2

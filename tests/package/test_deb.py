@@ -184,7 +184,8 @@ class DebianPackage(unittest.TestCase):
             with open(log_path) as f:
                 outputs = re.findall(r"(?:^| )-o (\S+)", f.read(), re.MULTILINE)
             return sorted({os.path.basename(o) for o in outputs if not o.endswith(".o")})
-        self.assertEqual(linked(BUILDS[0][1] + ".log"), ["earthguard", "soak", "unit_tests"])
+        # synthrender: the web instruments' test renders the tracks through it.
+        self.assertEqual(linked(BUILDS[0][1] + ".log"), ["earthguard", "soak", "synthrender", "unit_tests"])
         self.assertEqual(linked(BUILDS[1][1] + ".log"), ["earthguard"])
 
     def test_lintian_pedantic_on_source_and_binaries_finds_nothing_not_overridden(self):

@@ -21,7 +21,7 @@ import webhelper
 from webhelper import harness
 
 from banners import BANNER_BOX
-from listening import MATCH, NO_MATCH, SOUND_LEVEL
+from listening import CLEARER, MATCH, SOUND_LEVEL
 from turret import LEFT, RIGHT, STILL, TURRET_STEP, find_turret
 
 TITLE_TIMEOUT = 60
@@ -286,8 +286,8 @@ class GameInTheBrowser(unittest.TestCase):
         before = harness.best_match(sound, at - 1.5, at - 0.5, shot)
         after = harness.best_match(sound, at - 0.5, at + 1.0, shot)
         print("\nshot's match before Space %.2f, after %.2f" % (before, after))
-        self.assertLess(before, NO_MATCH, "a shot before Space was pressed")
         self.assertGreater(after, MATCH, "the shot is not in the page's sound")
+        self.assertLess(before, after - CLEARER, "a shot before Space was pressed")
 
     def test_70_frames_a_second(self):
         """The loop's pace is held here. The mean rate, which counts the

@@ -18,7 +18,7 @@ import winehelper
 from winehelper import Display, harness, wait_until
 
 # The window tests' turret finder and sound thresholds.
-from listening import MATCH, NO_MATCH, SOUND_LEVEL
+from listening import CLEARER, MATCH, SOUND_LEVEL
 from turret import NUDGE, TURRET_STEP, drive_turret, find_turret
 
 RATE = harness.CAPTURE_RATE
@@ -131,8 +131,8 @@ class GameUnderWine(unittest.TestCase):
         shot = harness.wav("sounds/gun/shot.wav")
         before = harness.best_match(self.sound, self.space - 1.0, self.space - shot.size / RATE, shot)
         after = harness.best_match(self.sound, self.space, self.space + 1.5, shot)
-        self.assertLess(before, NO_MATCH, "the shot sound before Space was pressed")
         self.assertGreater(after, MATCH, "no shot sound after Space")
+        self.assertLess(before, after - CLEARER, "the shot sound before Space was pressed")
 
 
     def test_play_goes_on_with_no_pad(self):
@@ -142,8 +142,8 @@ class GameUnderWine(unittest.TestCase):
         shot = harness.wav("sounds/gun/shot.wav")
         between = harness.best_match(self.sound, self.space + 1.0, self.late_space - shot.size / RATE, shot)
         after = harness.best_match(self.sound, self.late_space, self.late_space + 1.5, shot)
-        self.assertLess(between, NO_MATCH, "a shot sounded between the two presses of Space")
         self.assertGreater(after, MATCH, "no shot sound after the second Space")
+        self.assertLess(between, after - CLEARER, "a shot sounded between the two presses of Space")
 
 
 if __name__ == "__main__":
