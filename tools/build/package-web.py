@@ -35,7 +35,7 @@ import uuid
 package_windows = types.SimpleNamespace(**runpy.run_path(
     os.path.join(os.path.dirname(os.path.abspath(__file__)), "package-windows.py")))
 
-PAGE_FILES = ("index.html", "earthguard.css", "page.js")
+PAGE_FILES = ("index.html", "earthguard.css", "page.js", "layout.css", "fit.js", "touch.js")
 GAME_FILES = ("earthguard.js", "earthguard.wasm", "earthguard.data")
 ALLEGRO_CFG = ("# Read by the graphics and sound library itself, beside the game.\n"
                "[sound]\nmidi_card = DIGI\npatches = patches.cfg\n")

@@ -36,6 +36,8 @@ EM_JS(int, canvas_open, (int w, int h), {
 EM_JS(void, canvas_put, (const void *rgba, int w, int h), {
    var data = new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4);
    Module.screenContext.putImageData(new ImageData(data, w, h), 0, 0);
+   if (Module.onPresent)
+      Module.onPresent();
 });
 
 void _web_present(void)

@@ -2,9 +2,10 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The page around the game: loading progress, the canvas's scale, the
-// browser's autoplay rule, focus and visibility, and a new game once one
-// has ended. The game itself runs in earthguard.js / earthguard.wasm.
+// The page around the game: loading progress, the browser's autoplay rule,
+// focus and visibility, and a new game once one has ended. The game itself
+// runs in earthguard.js / earthguard.wasm; fit.js sizes the picture and
+// touch.js adds the touch controls.
 'use strict';
 
 (function () {
@@ -18,8 +19,7 @@
 
   let game = null;       // the running game's module, null between games
   let blurred = false;   // the page has lost the focus
-  let screenW = canvas.width;
-  let screenH = canvas.height;
+  const presentHooks = []; // called whenever the game puts a picture on the canvas
 
   function megabytes(bytes) {
     return (bytes / 1e6).toFixed(1);
@@ -35,18 +35,6 @@
       progress.value = done;
       progressText.textContent = 'Loading ' + megabytes(done) + ' of ' + megabytes(total) + ' MB';
     }
-  }
-
-  // The largest whole scale at which the canvas and the lines around it fit
-  // the window; at least 1.
-  function fitCanvas() {
-    const header = document.querySelector('header').offsetHeight;
-    const below = document.getElementById('keys').offsetHeight + 60;
-    const room = Math.min((window.innerWidth - 8) / screenW, (window.innerHeight - header - below) / screenH);
-    const scale = Math.max(1, Math.floor(room));
-    canvas.style.width = screenW * scale + 'px';
-    canvas.style.height = screenH * scale + 'px';
-    canvas.dataset.scale = String(scale);
   }
 
   function soundState() {
@@ -82,13 +70,13 @@
       setStatus: showStatus,
       print: function (text) { console.log(text); },
       printErr: function (text) { console.error(text); },
-      onScreenSize: function (w, h) {
-        screenW = w;
-        screenH = h;
+      onScreenSize: function () {
         loading.hidden = true;
         canvas.hidden = false;
-        fitCanvas();
         canvas.focus();
+      },
+      onPresent: function () {
+        for (const hook of presentHooks) hook();
       },
       onAudioOpen: function (context) {
         context.onstatechange = soundState;
@@ -117,7 +105,7 @@
   function onKey(event) {
     regainFocus();
     allowSound();
-    if (!game && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
+    if (!game && !event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
       event.preventDefault();
       start();
     }
@@ -130,13 +118,18 @@
 
   window.addEventListener('keydown', onKey, true);
   window.addEventListener('pointerdown', onPointer, true);
+  // A finger lets the page play sound only as it lifts.
+  window.addEventListener('pointerup', onPointer, true);
   againLine.addEventListener('click', function () { if (!game) start(); });
   canvas.addEventListener('click', function () { if (!game) start(); });
   window.addEventListener('blur', function () { blurred = true; tellAway(); });
   window.addEventListener('focus', function () { blurred = false; tellAway(); });
   document.addEventListener('visibilitychange', tellAway);
-  window.addEventListener('resize', fitCanvas);
 
-  window.earthguardPage = { current: function () { return game; } };
+  window.earthguardPage = {
+    current: function () { return game; },
+    newGame: function () { if (!game) start(); },
+    onPresent: function (hook) { presentHooks.push(hook); },
+  };
   start();
 })();

@@ -1,0 +1,330 @@
+// SPDX-FileCopyrightText: The Earthguard developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The picture's size and place on the page, and fullscreen.
+//
+// The picture takes the largest size that fits the game's area (#stage)
+// beside the touch controls, counted in device pixels: a whole multiple of
+// its pixels wherever twice its size fits, so that each of its pixels is a
+// square of whole device pixels; otherwise it fits the room exactly, drawn
+// at twice its size on a second canvas (#view) that the browser scales down
+// smoothly, so that every pixel comes out the same size. With touch
+// controls (touch.js) the picture sits above them (portrait) or between
+// them (landscape), whichever leaves it larger, and never under them.
+// The fullscreen button, F11 and Alt+Enter put the game's area on the whole
+// screen (the Fullscreen API), where the same fit fills it.
+'use strict';
+
+(function () {
+  const stage = document.getElementById('stage');
+  const canvas = document.getElementById('screen');
+  const view = document.createElement('canvas');
+  view.id = 'view';
+  view.setAttribute('aria-hidden', 'true');
+  view.style.pointerEvents = 'none';
+  stage.appendChild(view);
+
+  // The picture is drawn this many times its size on #view.
+  const MIRROR_SCALE = 2;
+  // Touch controls: the size of a button (CSS pixels) is a fifth of the
+  // viewport's shorter side, within these bounds; the gap between buttons,
+  // and the margin around a cluster of them.
+  const BUTTON_SHARE = 0.2;
+  const BUTTON_MIN = 48;
+  const BUTTON_MAX = 84;
+  const GAP = 10;
+  const MARGIN = 12;
+  // The row over each cluster (start / pause, fullscreen), to a button.
+  const TOP_ROW_SHARE = 0.6;
+
+  let mirroring = false;
+  let last = null;  // the last layout, for touch.js and the tests
+
+  function touchShown() {
+    return document.body.classList.contains('touch');
+  }
+
+  // A cluster of two columns of buttons: a low row over two rows.
+  function clusterSize(button) {
+    return {
+      w: 2 * button + GAP,
+      h: Math.round(TOP_ROW_SHARE * button) + 2 * button + 2 * GAP,
+    };
+  }
+
+  function buttonSize(roomW, roomH) {
+    const size = Math.round(Math.min(roomW, roomH) * BUTTON_SHARE);
+    return Math.max(BUTTON_MIN, Math.min(BUTTON_MAX, size));
+  }
+
+  // Where the picture may go and where the clusters go, in the stage's
+  // CSS pixels, for one arrangement.
+  function arrange(kind, roomW, roomH) {
+    if (kind === 'plain') {
+      return { kind: kind, area: { x: 0, y: 0, w: roomW, h: roomH }, clusters: null };
+    }
+    const button = buttonSize(roomW, roomH);
+    const cluster = clusterSize(button);
+    const bottom = roomH - MARGIN - cluster.h;
+    const clusters = {
+      button: button,
+      gap: GAP,
+      left: { x: MARGIN, y: bottom, w: cluster.w, h: cluster.h },
+      right: { x: roomW - MARGIN - cluster.w, y: bottom, w: cluster.w, h: cluster.h },
+    };
+    if (kind === 'below') {
+      const band = cluster.h + 2 * MARGIN;
+      // The picture right under the title, the buttons at the bottom.
+      return { kind: kind, area: { x: 0, y: 0, w: roomW, h: roomH - band, top: true }, clusters: clusters };
+    }
+    const column = cluster.w + 2 * MARGIN;
+    return { kind: kind, area: { x: column, y: 0, w: roomW - 2 * column, h: roomH }, clusters: clusters };
+  }
+
+  // The picture's scale in CSS pixels for the room an arrangement leaves.
+  function roomScale(layout) {
+    const area = layout.area;
+    return Math.max(0, Math.min(area.w / canvas.width, area.h / canvas.height));
+  }
+
+  // Layout works in 64ths of a CSS pixel; a length a little over a whole
+  // number of device pixels, rather than a little under, is drawn as that
+  // number exactly.
+  const LAYOUT_STEPS = 64;
+
+  function cssOf(device, ratio) {
+    return Math.ceil(device / ratio * LAYOUT_STEPS) / LAYOUT_STEPS;
+  }
+
+  // How the picture is drawn in an area: its box in the stage (CSS pixels)
+  // on whole device pixels, and its scale in device pixels.
+  function pictureIn(area, stageBox) {
+    const ratio = window.devicePixelRatio || 1;
+    const fits = Math.min(area.w / canvas.width, area.h / canvas.height) * ratio;
+    const kind = fits >= MIRROR_SCALE ? 'whole' : fits >= 1 ? 'mirror' : 'smooth';
+    const scale = kind === 'whole' ? Math.floor(fits + 1e-9) : fits;
+    const wDevice = Math.floor(canvas.width * scale + 1e-9);
+    const hDevice = Math.floor(canvas.height * scale + 1e-9);
+    const xDevice = Math.round((stageBox.left + area.x) * ratio + (area.w * ratio - wDevice) / 2);
+    const yDevice = Math.round((stageBox.top + area.y) * ratio + (area.top ? 0 : (area.h * ratio - hDevice) / 2));
+    return {
+      kind: kind, scale: scale, ratio: ratio,
+      x: cssOf(xDevice - stageBox.left * ratio, ratio), y: cssOf(yDevice - stageBox.top * ratio, ratio),
+      w: cssOf(wDevice, ratio), h: cssOf(hDevice, ratio),
+      device: { x: xDevice, y: yDevice, w: wDevice, h: hDevice },
+    };
+  }
+
+  function place(element, box) {
+    element.style.left = box.x + 'px';
+    element.style.top = box.y + 'px';
+    element.style.width = box.w + 'px';
+    element.style.height = box.h + 'px';
+  }
+
+  // A canvas at its own size in CSS pixels, moved and scaled onto its
+  // device pixels by a transform, which (unlike layout) is not rounded.
+  function placeCanvas(element, picture, stageBox) {
+    const r = picture.ratio;
+    const d = picture.device;
+    element.style.left = '0px';
+    element.style.top = '0px';
+    element.style.width = element.width + 'px';
+    element.style.height = element.height + 'px';
+    element.style.transformOrigin = '0 0';
+    element.style.transform = 'translate(' + (d.x / r - stageBox.left) + 'px, ' + (d.y / r - stageBox.top) + 'px) scale(' +
+      (d.w / r / element.width) + ', ' + (d.h / r / element.height) + ')';
+  }
+
+  // Also where the device pixel ratio changed unseen (emulators, browsers
+  // without the resolution query's change): the game puts pictures often.
+  function presented() {
+    if (last && last.picture.ratio !== (window.devicePixelRatio || 1)) refit();
+    else mirror();
+  }
+
+  function mirror() {
+    if (!mirroring) return;
+    const context = view.getContext('2d', { alpha: false });
+    context.imageSmoothingEnabled = false;
+    context.drawImage(canvas, 0, 0, view.width, view.height);
+  }
+
+  function showPicture(picture, stageBox) {
+    mirroring = picture.kind === 'mirror';
+    placeCanvas(canvas, picture, stageBox);
+    canvas.style.imageRendering = picture.kind === 'whole' ? 'pixelated' : 'auto';
+    canvas.style.opacity = mirroring ? '0' : '';
+    view.hidden = !mirroring;
+    if (mirroring) {
+      if (view.width !== canvas.width * MIRROR_SCALE) {
+        view.width = canvas.width * MIRROR_SCALE;
+        view.height = canvas.height * MIRROR_SCALE;
+      }
+      placeCanvas(view, picture, stageBox);
+      mirror();
+    }
+    canvas.dataset.scale = picture.kind === 'whole' ? String(picture.scale) : 'fit';
+  }
+
+  function setArrangement(kind) {
+    document.body.classList.toggle('below', kind === 'below');
+    document.body.classList.toggle('beside', kind === 'beside');
+  }
+
+  function stageRoom() {
+    return { w: stage.clientWidth, h: stage.clientHeight };
+  }
+
+  // The arrangement that leaves the largest picture; the title's line
+  // shows over the portrait one only, so each is measured as it would be.
+  function chooseArrangement() {
+    if (!touchShown()) {
+      setArrangement('plain');
+      const room = stageRoom();
+      return arrange('plain', room.w, room.h);
+    }
+    let best = null;
+    for (const kind of ['below', 'beside']) {
+      setArrangement(kind);
+      const room = stageRoom();
+      const layout = arrange(kind, room.w, room.h);
+      if (!best || roomScale(layout) > roomScale(best) + 1e-6) best = layout;
+    }
+    setArrangement(best.kind);
+    return best;
+  }
+
+  function refit() {
+    const layout = chooseArrangement();
+    const stageBox = stage.getBoundingClientRect();
+    layout.picture = pictureIn(layout.area, stageBox);
+    showPicture(layout.picture, stageBox);
+    const touch = document.getElementById('touch');
+    if (touch && layout.clusters) {
+      touch.style.setProperty('--gap', layout.clusters.gap + 'px');
+      touch.style.setProperty('--top', Math.round(TOP_ROW_SHARE * layout.clusters.button) + 'px');
+      place(document.getElementById('touch-left'), layout.clusters.left);
+      place(document.getElementById('touch-right'), layout.clusters.right);
+    }
+    last = layout;
+  }
+
+  // --- Fullscreen ---
+
+  function fullscreenElement() {
+    return document.fullscreenElement || document.webkitFullscreenElement || null;
+  }
+
+  function fullscreenAvailable() {
+    return !!(document.fullscreenEnabled || document.webkitFullscreenEnabled);
+  }
+
+  // A browser that refuses (no gesture, not allowed) leaves the page as it
+  // is, with nothing said.
+  function toggleFullscreen() {
+    let asked;
+    if (fullscreenElement()) {
+      asked = document.exitFullscreen ? document.exitFullscreen() : document.webkitExitFullscreen();
+    } else if (stage.requestFullscreen) {
+      asked = stage.requestFullscreen({ navigationUI: 'hide' });
+    } else if (stage.webkitRequestFullscreen) {
+      asked = stage.webkitRequestFullscreen();
+    }
+    if (asked && asked.catch) asked.catch(function () {});
+  }
+
+  function markFullscreenButtons() {
+    const on = !!fullscreenElement();
+    for (const button of document.querySelectorAll('[data-fullscreen]')) {
+      button.setAttribute('aria-pressed', on ? 'true' : 'false');
+      button.hidden = !fullscreenAvailable();
+    }
+  }
+
+  // F11 and Alt+Enter, as on the desktop; the game's keyboard leaves both
+  // to the page.
+  function onKey(event) {
+    const enter = event.code === 'Enter' || event.code === 'NumpadEnter';
+    if (event.repeat || !(event.code === 'F11' || (enter && event.altKey))) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    toggleFullscreen();
+  }
+
+  // The button beside the list of keys.
+  function addFullscreenButton() {
+    const keys = document.getElementById('keys');
+    if (!keys) return;
+    const term = document.createElement('dt');
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = 'Fullscreen';
+    button.dataset.fullscreen = '';
+    button.addEventListener('click', function () { toggleFullscreen(); canvas.focus(); });
+    term.appendChild(button);
+    const what = document.createElement('dd');
+    what.textContent = 'F11';
+    keys.appendChild(term);
+    keys.appendChild(what);
+  }
+
+  // --- Touch or not ---
+
+  // Touch controls show on a device whose main pointer is a finger, and on
+  // any other once it has been touched.
+  const coarse = window.matchMedia('(pointer: coarse)');
+  let touched = false;
+
+  function showTouch() {
+    const shown = coarse.matches || touched;
+    if (shown !== touchShown()) {
+      document.body.classList.toggle('touch', shown);
+      refit();
+    }
+  }
+
+  window.addEventListener('pointerdown', function (event) {
+    if (event.pointerType === 'touch' && !touched) {
+      touched = true;
+      showTouch();
+    }
+  }, true);
+  if (coarse.addEventListener) coarse.addEventListener('change', showTouch);
+
+  // --- Watching the room ---
+
+  // A change of the device pixel ratio (zoom, another screen) changes no
+  // size in CSS pixels: it is watched on its own.
+  function watchRatio() {
+    const query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    const changed = function () {
+      if (query.removeEventListener) query.removeEventListener('change', changed);
+      refit();
+      watchRatio();
+    };
+    if (query.addEventListener) query.addEventListener('change', changed);
+  }
+
+  addFullscreenButton();
+  document.body.classList.toggle('touch', coarse.matches);
+  window.addEventListener('keydown', onKey, true);
+  document.addEventListener('fullscreenchange', function () { markFullscreenButtons(); refit(); });
+  document.addEventListener('webkitfullscreenchange', function () { markFullscreenButtons(); refit(); });
+  window.addEventListener('resize', refit);
+  window.addEventListener('orientationchange', refit);
+  if (window.ResizeObserver) new ResizeObserver(refit).observe(stage);
+  new MutationObserver(refit).observe(canvas, { attributes: true, attributeFilter: ['hidden', 'width', 'height'] });
+  watchRatio();
+  earthguardPage.onPresent(presented);
+  markFullscreenButtons();
+  refit();
+
+  window.earthguardFit = {
+    refit: refit,
+    toggleFullscreen: toggleFullscreen,
+    markFullscreenButtons: markFullscreenButtons,
+    layout: function () { return last; },
+  };
+})();
