@@ -51,9 +51,9 @@ def layout(page):
 def wait_for_layout(page, width, height, ratio, touch, timeout=10):
     """The layout once the page has fitted itself to this device (the
     picture's ratio, the controls shown or not), or None."""
-    expression = ("(function () { const l = earthguardFit.layout(); const r = l && l.picture;"
+    expression = ("(function () { const l = window.earthguardFit && earthguardFit.layout(); const r = l && l.picture;"
                   " return !!r && r.ratio === %r && document.body.classList.contains('touch') === %s"
-                  " && innerWidth === %d && innerHeight === %d; })()"
+                  " && l.viewport.w === %d && l.viewport.h === %d; })()"
                   % (ratio, "true" if touch else "false", width, height))
     if not page.wait_for(expression, timeout):
         return None
@@ -137,11 +137,12 @@ class Fingers:
         self.tap(control, seconds)
 
 
-def bullets(image):
-    """How many bullets are on the picture: places where every opaque pixel
-    of the bullet's sprite is as the sprite has it."""
+def bullets(image, top=0, bottom=PICTURE_H):
+    """How many bullets are on the picture (between rows top and bottom):
+    places where every opaque pixel of the bullet's sprite is as the sprite
+    has it."""
     sprite = numpy.asarray(pcx_image("images/fire.pcx"), dtype=numpy.int32)
-    screen = numpy.asarray(image, dtype=numpy.int32)
+    screen = numpy.asarray(image, dtype=numpy.int32)[top:bottom]
     h, w = sprite.shape[:2]
     rows, cols = screen.shape[0] - h + 1, screen.shape[1] - w + 1
     found = numpy.ones((rows, cols), dtype=bool)

@@ -208,6 +208,7 @@
       place(document.getElementById('touch-left'), layout.clusters.left);
       place(document.getElementById('touch-right'), layout.clusters.right);
     }
+    layout.viewport = { w: window.innerWidth, h: window.innerHeight };
     last = layout;
   }
 

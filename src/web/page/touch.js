@@ -177,7 +177,11 @@
     event.preventDefault();
     // Its moves and its lift come here wherever it goes (a finger's do by
     // themselves, a mouse's not).
-    if (b.setPointerCapture) b.setPointerCapture(event.pointerId);
+    try {
+      b.setPointerCapture(event.pointerId);
+    } catch (error) {
+      // a pointer the browser no longer has: its lift has come already
+    }
     move(event.pointerId, b.dataset.action);
   });
   layer.addEventListener('pointermove', function (event) {
