@@ -5,11 +5,13 @@
 // The picture's size and place on the page, and fullscreen.
 //
 // The picture takes the largest size that fits the game's area (#stage)
-// beside the touch controls, counted in device pixels: a whole multiple of
-// its pixels wherever twice its size fits, so that each of its pixels is a
-// square of whole device pixels; otherwise it fits the room exactly, drawn
-// at twice its size on a second canvas (#view) that the browser scales down
-// smoothly, so that every pixel comes out the same size. With touch
+// beside the touch controls. Wherever twice its size fits, it is drawn at
+// the largest whole number of device pixels to each of its pixels (scaled
+// by the browser without smoothing). Otherwise it fits the room exactly:
+// drawn on a second canvas (#view) at the whole multiple of its size just
+// over the room's, in device pixels, which the browser scales down
+// smoothly, so that every pixel comes out the same size (below one device
+// pixel to each, the game's own canvas is scaled down so). With touch
 // controls (touch.js) the picture sits above them (portrait) or between
 // them (landscape), whichever leaves it larger, and never under them.
 // The fullscreen button, F11 and Alt+Enter put the game's area on the whole
@@ -25,8 +27,12 @@
   view.style.pointerEvents = 'none';
   stage.appendChild(view);
 
-  // The picture is drawn this many times its size on #view.
-  const MIRROR_SCALE = 2;
+  // Twice the picture's size in CSS pixels fits: whole device pixels.
+  const WHOLE_FROM = 2;
+  // #view holds the picture at most this many times its size (a canvas of
+  // 2560 x 2368); a room more device pixels to each of the picture's than
+  // that takes the whole multiple.
+  const MIRROR_MOST = 4;
   // Touch controls: the size of a button (CSS pixels) is a fifth of the
   // viewport's shorter side, within these bounds; the gap between buttons,
   // and the margin around a cluster of them.
@@ -101,15 +107,19 @@
   // on whole device pixels, and its scale in device pixels.
   function pictureIn(area, stageBox) {
     const ratio = window.devicePixelRatio || 1;
-    const fits = Math.min(area.w / canvas.width, area.h / canvas.height) * ratio;
-    const kind = fits >= MIRROR_SCALE ? 'whole' : fits >= 1 ? 'mirror' : 'smooth';
+    const room = Math.min(area.w / canvas.width, area.h / canvas.height);
+    const fits = room * ratio;
+    const drawnAt = Math.ceil(fits - 1e-9);
+    let kind = 'smooth';
+    if (room >= WHOLE_FROM || drawnAt > MIRROR_MOST) kind = 'whole';
+    else if (fits >= 1) kind = 'mirror';
     const scale = kind === 'whole' ? Math.floor(fits + 1e-9) : fits;
     const wDevice = Math.floor(canvas.width * scale + 1e-9);
     const hDevice = Math.floor(canvas.height * scale + 1e-9);
     const xDevice = Math.round((stageBox.left + area.x) * ratio + (area.w * ratio - wDevice) / 2);
     const yDevice = Math.round((stageBox.top + area.y) * ratio + (area.top ? 0 : (area.h * ratio - hDevice) / 2));
     return {
-      kind: kind, scale: scale, ratio: ratio,
+      kind: kind, scale: scale, ratio: ratio, drawnAt: kind === 'mirror' ? drawnAt : 1,
       x: cssOf(xDevice - stageBox.left * ratio, ratio), y: cssOf(yDevice - stageBox.top * ratio, ratio),
       w: cssOf(wDevice, ratio), h: cssOf(hDevice, ratio),
       device: { x: xDevice, y: yDevice, w: wDevice, h: hDevice },
@@ -158,9 +168,9 @@
     canvas.style.opacity = mirroring ? '0' : '';
     view.hidden = !mirroring;
     if (mirroring) {
-      if (view.width !== canvas.width * MIRROR_SCALE) {
-        view.width = canvas.width * MIRROR_SCALE;
-        view.height = canvas.height * MIRROR_SCALE;
+      if (view.width !== canvas.width * picture.drawnAt) {
+        view.width = canvas.width * picture.drawnAt;
+        view.height = canvas.height * picture.drawnAt;
       }
       placeCanvas(view, picture, stageBox);
       mirror();
@@ -197,6 +207,7 @@
   }
 
   function refit() {
+    document.body.classList.toggle('touch', touchWanted());
     const layout = chooseArrangement();
     const stageBox = stage.getBoundingClientRect();
     layout.picture = pictureIn(layout.area, stageBox);
@@ -209,6 +220,7 @@
       place(document.getElementById('touch-right'), layout.clusters.right);
     }
     layout.viewport = { w: window.innerWidth, h: window.innerHeight };
+    layout.fullscreen = !!fullscreenElement();
     last = layout;
   }
 
@@ -278,12 +290,14 @@
   const coarse = window.matchMedia('(pointer: coarse)');
   let touched = false;
 
+  function touchWanted() {
+    return coarse.matches || touched;
+  }
+
+  // Looked at again at every fit too: a device's emulation (the browser's
+  // developer tools) changes the pointer without telling.
   function showTouch() {
-    const shown = coarse.matches || touched;
-    if (shown !== touchShown()) {
-      document.body.classList.toggle('touch', shown);
-      refit();
-    }
+    if (touchWanted() !== touchShown()) refit();
   }
 
   window.addEventListener('pointerdown', function (event) {
@@ -309,7 +323,6 @@
   }
 
   addFullscreenButton();
-  document.body.classList.toggle('touch', coarse.matches);
   window.addEventListener('keydown', onKey, true);
   document.addEventListener('fullscreenchange', function () { markFullscreenButtons(); refit(); });
   document.addEventListener('webkitfullscreenchange', function () { markFullscreenButtons(); refit(); });
