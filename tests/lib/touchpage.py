@@ -155,6 +155,22 @@ def bullets(image, top=0, bottom=PICTURE_H):
     return int(numpy.count_nonzero(found))
 
 
+BARREL_LEAN = 10  # pixels: the barrel swung one way, beyond doubt
+
+
+def barrel_lean(image, x, y=300):
+    """Which way the turret at (x, y) points its barrel: the mean column of
+    its pixels where the upright turret has none, against the turret's
+    middle (positive: to the right); 0 for the upright turret."""
+    ship = numpy.asarray(pcx_image("images/ship.pcx"), dtype=numpy.int32)
+    upright = numpy.any(ship != (255, 0, 255), axis=2)
+    h, w = upright.shape
+    background = numpy.asarray(pcx_image("images/background.pcx"), dtype=numpy.int32)[y:y + h, x:x + w]
+    turret = numpy.any(numpy.asarray(image, dtype=numpy.int32)[y:y + h, x:x + w] != background, axis=2)
+    columns = numpy.nonzero(turret & ~upright)[1]
+    return float(columns.mean() - (w - 1) / 2) if len(columns) else 0.0
+
+
 def wait_for_picture(page, test, timeout, interval=0.05):
     """Polls the canvas until test(image) holds; the last image, and whether
     it held."""

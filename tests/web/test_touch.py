@@ -20,7 +20,7 @@ import touchpage
 import webhelper
 from banners import banner_pixels, pause_banner_shown
 from harness import differing_pixels, pcx_image
-from touchpage import Fingers, bullets, wait_for_picture
+from touchpage import BARREL_LEAN, Fingers, barrel_lean, bullets, wait_for_picture
 from turret import NUDGE, TURRET_STEP, drive_turret, find_turret
 
 # The devices, each with the device pixel ratio it has: phones 3, tablets 2.
@@ -167,9 +167,11 @@ class PlayedByTouch(unittest.TestCase):
         cls.gestures()
         seen["page after gestures"] = page.evaluate(PAGE_STATE)
 
-        fingers.press(0, "Aim right")
-        seen["aimed"] = wait_for_picture(page, lambda i: find_turret(i)[1] > LEVEL_GROUND + 0.05, STEP_TIMEOUT)[1]
-        fingers.lift(0)
+        x = find_turret(page.canvas_image())[0]
+        for control, way in (("Aim right", 1), ("Aim left", -1)):
+            fingers.press(0, control)
+            seen[control] = wait_for_picture(page, lambda i: barrel_lean(i, x) * way > BARREL_LEAN, STEP_TIMEOUT)[1]
+            fingers.lift(0)
 
         fingers.tap("Start / pause")
         image, seen["paused"] = wait_for_picture(page, pause_banner_shown, STEP_TIMEOUT)
@@ -260,8 +262,9 @@ class PlayedByTouch(unittest.TestCase):
 
     def test_aim_buttons_swing_the_barrel(self):
         for name, width, height, seen in self.devices():
-            with self.subTest(device=name):
-                self.assertTrue(seen.get("aimed"), "Aim right did not turn the turret")
+            for control in ("Aim right", "Aim left"):
+                with self.subTest(device=name, control=control):
+                    self.assertTrue(seen.get(control), "%s did not swing the barrel its way" % control)
 
     def test_start_pause_pauses_and_plays_on(self):
         for name, width, height, seen in self.devices():
