@@ -10,11 +10,12 @@
 #include "assets.h"
 #include "frame.h"
 #include "game.h"
+#include "keys.h"
 #include "pad.h"
 #include "pause.h"
 #include "picture.h"
 #include "platform.h"
-#include "port.h"
+#include "settings.h"
 #include "world.h"
 
 namespace {
@@ -105,6 +106,17 @@ void moveright()
     shipx += speed;
 }
 
+// An Enter that is part of Alt+Enter starts nothing.
+bool startheld()
+{
+    for (int code : gamesettings.keys.of(keyaction::start).codes) {
+        if (keyheld(code) && !(code == KEY_ENTER && enterforfullscreen())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void readinput()
@@ -120,28 +132,28 @@ void readinput()
         speed = SPEED_CAP;
     }
     // The window's close button, and Back held for a second, quit as Esc does.
-    if (key[KEY_ESC] || closerequested() || padquitheld()) {
+    if (actionheld(keyaction::quit) || closerequested() || padquitheld()) {
         cgame->setOver();
     }
-    if (key[KEY_F2]) {
+    if (actionheld(keyaction::sound)) {
         soundon = !soundon;
     }
-    if ((key[KEY_ENTER] || pad.start) && show && !enterforfullscreen()) {
+    if ((startheld() || pad.start) && show) {
         leavetitle();
     }
-    if (key[KEY_SPACE] || pad.fire) {
+    if (actionheld(keyaction::shoot) || pad.fire) {
         firebullet();
     }
-    if ((key[KEY_1] || key[letterkey('A')] || pad.left) && shipx > LEFT_END) {
+    if ((actionheld(keyaction::driveleft) || pad.left) && shipx > LEFT_END) {
         moveleft();
     }
-    if ((key[KEY_2] || key[letterkey('D')] || pad.right) && shipx < RIGHT_END) {
+    if ((actionheld(keyaction::driveright) || pad.right) && shipx < RIGHT_END) {
         moveright();
     }
-    if ((key[KEY_RIGHT] || pad.barrelright) && rotate < MAX_TURN) {
+    if ((actionheld(keyaction::aimright) || pad.barrelright) && rotate < MAX_TURN) {
         rotate += TURN_STEP;
     }
-    if ((key[KEY_LEFT] || pad.barrelleft) && rotate > -MAX_TURN) {
+    if ((actionheld(keyaction::aimleft) || pad.barrelleft) && rotate > -MAX_TURN) {
         rotate -= TURN_STEP;
     }
 }

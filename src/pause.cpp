@@ -6,8 +6,11 @@
 
 #include <allegro.h>
 
+#include <string>
+
 #include "assets.h"
 #include "game.h"
+#include "keys.h"
 #include "pad.h"
 #include "platform.h"
 #include "present.h"
@@ -17,53 +20,68 @@
 namespace {
 
 constexpr const char *PAUSE_WORD = "PAUSED";
-constexpr const char *PAUSE_HINT = "P or Pause: play on";
+constexpr const char *PAUSE_HINT_END = ": play on";
 constexpr int WORD_SCALE = 3;
 constexpr int GLYPH = 8;  // the library's font is 8 x 8
 constexpr int BORDER = 2;
 constexpr int WORD_TOP = 16;
 constexpr int HINT_TOP = 54;
+constexpr int HINT_MARGIN = 8;
 
 bool pausing = false;
 bool enterblocked = false;
 
-// A key that acts once per press: down now and not at the last look.
-struct presskey {
-    int code;
-    bool wasdown;
+// The keys of an action that act once per press: each key's state at the
+// last look.
+struct presses {
+    bool wasdown[KEYS_PER_ACTION];
 };
 
-presskey pausekey = {KEY_P, false};
-presskey breakkey = {KEY_PAUSE, false};
-presskey fullscreenkey = {KEY_F11, false};
-presskey enterkey = {KEY_ENTER, false};
+presses pausepresses{};
+presses fullscreenpresses{};
+bool enterwasdown = false;
 
-bool pressed(presskey &k)
+// Down now and not at the last look.
+bool pressed(int code, bool &wasdown)
 {
-    bool down = key[k.code] != 0;
-    bool fresh = down && !k.wasdown;
-    k.wasdown = down;
+    bool down = keyheld(code);
+    bool fresh = down && !wasdown;
+    wasdown = down;
     return fresh;
 }
 
 // The library reports Pause as a switch: each press flips key[KEY_PAUSE]
 // and a release is never seen. A press is any flip.
-bool flipped(presskey &k)
+bool flipped(int code, bool &wasdown)
 {
-    bool down = key[k.code] != 0;
-    bool flip = down != k.wasdown;
-    k.wasdown = down;
+    bool down = keyheld(code);
+    bool flip = down != wasdown;
+    wasdown = down;
     return flip;
+}
+
+// Whether a key of the action was pressed since the last look; every key's
+// state is looked at, so a press held on one key is not counted again.
+bool actionpressed(keyaction a, presses &p)
+{
+    bool any = false;
+    const binding &b = gamesettings.keys.of(a);
+    for (int i = 0; i < KEYS_PER_ACTION; i++) {
+        int code = b.codes[i];
+        bool fresh = code == KEY_PAUSE ? flipped(code, p.wasdown[i]) : pressed(code, p.wasdown[i]);
+        any = fresh || any;
+    }
+    return any;
 }
 
 bool altdown() { return key[KEY_ALT] || key[KEY_ALTGR]; }
 
-// F11, or Enter pressed while Alt is down; that Enter stays the chord's
-// until it is let go.
+// A fullscreen key (F11), or Enter pressed while Alt is down; that Enter
+// stays the chord's until it is let go.
 bool fullscreenpressed()
 {
-    bool f11 = pressed(fullscreenkey);
-    bool enter = pressed(enterkey);
+    bool f11 = actionpressed(keyaction::fullscreen, fullscreenpresses);
+    bool enter = pressed(KEY_ENTER, enterwasdown);
     if (!key[KEY_ENTER]) {
         enterblocked = false;
     }
@@ -89,6 +107,20 @@ void showheld()
 
 bool holding() { return !show && (pausing || windowaway()); }
 
+// "P or Pause: play on", with the player's pause keys; only the first when
+// both do not fit in the banner.
+std::string pausehint()
+{
+    const binding &b = gamesettings.keys.of(keyaction::pause);
+    std::string first = keylabel(b.codes[0]);
+    std::string both = b.codes[1] == NO_KEY ? first : first + " or " + keylabel(b.codes[1]);
+    std::string hint = both + PAUSE_HINT_END;
+    if (text_length(font, hint.c_str()) > PAUSE_BOX_W - 2 * HINT_MARGIN) {
+        hint = first + PAUSE_HINT_END;
+    }
+    return hint;
+}
+
 } // namespace
 
 void togglepause()
@@ -104,8 +136,7 @@ bool enterforfullscreen() { return enterblocked; }
 
 void readholdkeys()
 {
-    bool toggle = pressed(pausekey);
-    toggle = flipped(breakkey) || toggle;
+    bool toggle = actionpressed(keyaction::pause, pausepresses);
     toggle = padpausepressed() || toggle;
     if (toggle) {
         togglepause();
@@ -127,12 +158,12 @@ void holdplay()
         // The pad is read here too, so its Start ends the pause and Back
         // held quits, as P and Esc do.
         readpad();
-        if (key[KEY_ESC] || padquitheld()) {
+        if (actionheld(keyaction::quit) || padquitheld()) {
             cgame->setOver();
             break;
         }
         // As in play, F2 flips the sound on every look while it is held.
-        if (key[KEY_F2]) {
+        if (actionheld(keyaction::sound)) {
             soundon = !soundon;
         }
         bool full = gamesettings.fullscreen;
@@ -161,5 +192,6 @@ void drawpausebanner(BITMAP *picture)
                             y + WORD_TOP, wordw * WORD_SCALE, GLYPH * WORD_SCALE);
         destroy_bitmap(word);
     }
-    textout_centre_ex(picture, font, PAUSE_HINT, x + PAUSE_BOX_W / 2, y + HINT_TOP, makecol(190, 215, 255), -1);
+    std::string hint = pausehint();
+    textout_centre_ex(picture, font, hint.c_str(), x + PAUSE_BOX_W / 2, y + HINT_TOP, makecol(190, 215, 255), -1);
 }

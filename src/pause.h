@@ -3,7 +3,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The player's pause and the hold while the window is away, and the keys
-// that work on every screen: P and Pause, F11 and Alt+Enter.
+// that work on every screen: the pause keys (P and Pause), the fullscreen
+// keys (F11) and Alt+Enter.
 #ifndef EARTHGUARD_PAUSE_H
 #define EARTHGUARD_PAUSE_H
 
@@ -21,14 +22,14 @@ void togglepause();
 // Whether the player's pause is on.
 bool pausedbyplayer();
 
-// P, Pause or the pad's Start pressed since the last look pauses play; F11 or Alt+Enter
-// switches fullscreen. A key held down counts once.
+// A pause key or the pad's Start pressed since the last look pauses play; a
+// fullscreen key or Alt+Enter switches fullscreen. A key held down counts once.
 void readholdkeys();
 
 // In play, while paused or while the window is away: the held picture with
 // the banner, the music paused, until the pause ends and the window is back.
-// Esc and the window's close button end the hold (the game then quits), F2
-// switches the sound, F11 and Alt+Enter work.
+// The quit keys (Esc) and the window's close button end the hold (the game
+// then quits), the sound keys (F2) switch the sound, fullscreen works.
 void holdplay();
 
 // Whether Enter is part of Alt+Enter: held since it was pressed with Alt.

@@ -7,7 +7,7 @@
 // port defines all of them in its own folder, one file per concern:
 //
 //   src/linux/     the X11 desktop, POSIX signals, joydev, ALSA's writes
-//   src/windows/   the Win32 desktop, a session's end, DirectInput
+//   src/windows/   the Win32 desktop, a session's end, XInput and DirectInput
 //   src/web/       a page in a browser (with the library's drivers for it
 //                  in src/web/allegro/ and the page itself in src/web/page/)
 //
@@ -16,7 +16,8 @@
 //   system.cpp   the game's folder, a second copy, failures, letter keys
 //   faults.cpp   signals, a lost display, the sound device's health
 //   retrace.cpp  the 70 Hz frame clock
-//   pad.cpp      the pad driver's layout and whether a pad is plugged in
+//   pad.cpp      the pad driver's layout, whether a pad is plugged in, and
+//                the pads the port reads itself
 #ifndef EARTHGUARD_PORT_H
 #define EARTHGUARD_PORT_H
 
@@ -26,6 +27,7 @@
 #include <string>
 
 struct padlayout;
+struct padstate;
 
 // desktop.cpp: the window on the desktop.
 
@@ -54,6 +56,12 @@ void restorewindowplace();
 // and shows it, where the platform's screen is plain memory (X11); false,
 // having done nothing, where it is not.
 bool presentscaled(BITMAP *picture, int k, int x, int y);
+
+// After a picture is blitted to the screen: shows it now, where the system
+// may hold it back. Under wine a window's picture reaches the screen when a
+// thread of the game next waits for messages, which a pause that sleeps (a
+// banner's, the player's) may not bring for a second or more.
+void showpicturenow();
 
 // The folder of the player's settings file, or "" when there is no home.
 std::string settingsfolder();
@@ -138,5 +146,10 @@ const padlayout &nativepadlayout();
 // drivers keep the last state of a pad that is pulled out, and reading the
 // devices again (install_joystick) is slow on Windows.
 bool padpluggedin();
+
+// A pad the port reads by itself rather than through the library's driver
+// (XInput's on Windows): true, with its state now, while one is plugged in;
+// false where there is none, and the library's pad is read instead.
+bool readportpad(padstate &state);
 
 #endif

@@ -149,6 +149,7 @@ void putonscreen(BITMAP *picture)
     acquire_screen();
     blit(shown, screen, 0, 0, x, y, shown->w, shown->h);
     release_screen();
+    showpicturenow();
 }
 
 bool openwindow()

@@ -116,14 +116,105 @@ const char *allowed(const std::string &key)
     return "0 to 255";
 }
 
+// The complaints about one text: the first MAX_COMPLAINTS in full, then a
+// count, so that a file of bad lines cannot flood stderr.
+class complainer {
+public:
+    complainer(const std::string &source, std::ostream &out) : source_(source), out_(out) {}
+
+    void say(int line, const std::string &text)
+    {
+        if (shown_ == MAX_COMPLAINTS) {
+            unsaid_++;
+            return;
+        }
+        shown_++;
+        out_ << "earthguard: " << source_ << ":" << line << ": " << text << "\n";
+    }
+
+    void finish()
+    {
+        if (unsaid_ > 0) {
+            out_ << "earthguard: " << source_ << ": " << unsaid_ << " more line" << (unsaid_ == 1 ? "" : "s")
+                 << " could not be read, not shown\n";
+        }
+    }
+
+private:
+    const std::string &source_;
+    std::ostream &out_;
+    int shown_ = 0;
+    long unsaid_ = 0;
+};
+
+// The key and pad lines of one text: each slot's line and value, 0 and ""
+// while it has its default.
+struct keylines {
+    int line[KEY_ACTION_COUNT + PAD_ACTION_COUNT] = {};
+    std::string value[KEY_ACTION_COUNT + PAD_ACTION_COUNT];
+
+    static int index(keyslot slot) { return slot.pad ? KEY_ACTION_COUNT + slot.action : slot.action; }
+};
+
+void readkeyline(settings &s, keylines &lines, keyslot slot, const std::string &name, const std::string &value,
+                 int number, complainer &complaints)
+{
+    binding &b = slotof(s.keys, slot);
+    int i = keylines::index(slot);
+    std::string why;
+    if (readbinding(value, slot.pad, b, why)) {
+        lines.line[i] = number;
+        lines.value[i] = value;
+        return;
+    }
+    b = slotof(defaultkeys(), slot);
+    lines.line[i] = 0;
+    complaints.say(number, name + " = \"" + value + "\": " + why + ", the default (" +
+                               bindingtext(b, slot.pad) + ") is used");
+}
+
+// A key given to two actions stays with one of them: the action that has
+// its default, else the one whose line came first. The other gets its
+// default, which may clash again with another line, until none do.
+void settleclashes(settings &s, keylines &lines, complainer &complaints)
+{
+    keyclash clash;
+    while (findclash(s.keys, clash)) {
+        int first = lines.line[keylines::index(clash.first)];
+        int second = lines.line[keylines::index(clash.second)];
+        if (first == 0 && second == 0) {
+            return;  // the defaults never share a key
+        }
+        bool second_yields = second != 0 && (first == 0 || second > first);
+        keyslot yields = second_yields ? clash.second : clash.first;
+        keyslot keeps = second_yields ? clash.first : clash.second;
+        int i = keylines::index(yields);
+        binding &b = slotof(s.keys, yields);
+        b = slotof(defaultkeys(), yields);
+        complaints.say(lines.line[i], slotname(yields) + " = \"" + lines.value[i] + "\": " +
+                                          keyname(clash.code, yields.pad) + " is " + slotname(keeps) +
+                                          "'s already, the default (" + bindingtext(b, yields.pad) +
+                                          ") is used");
+        lines.line[i] = 0;
+    }
+}
+
 } // namespace
 
-settings parsesettings(std::istream &text, const std::string &source, std::ostream &complaints)
+settings parsesettings(const std::string &text, const std::string &source, std::ostream &out)
 {
     settings s;
+    complainer complaints(source, out);
+    if (text.size() > MAX_SETTINGS_BYTES) {
+        out << "earthguard: " << source << ": larger than " << MAX_SETTINGS_BYTES / 1024
+            << " KiB, not a settings file; the default settings are used\n";
+        return s;
+    }
+    keylines keys;
+    std::istringstream in(text);
     std::string line;
     bool damaged = false;
-    for (int number = 1; std::getline(text, line); number++) {
+    for (int number = 1; std::getline(in, line); number++) {
         line = trim(line.substr(0, line.find('#')));
         if (line.empty()) {
             continue;
@@ -132,13 +223,18 @@ settings parsesettings(std::istream &text, const std::string &source, std::ostre
         if (equals == std::string::npos) {
             // A damaged file is said once, not for every line of it.
             if (!damaged) {
-                complaints << "earthguard: " << source << ":" << number << ": not a \"key = value\" line, ignored\n";
+                complaints.say(number, "not a \"key = value\" line, ignored");
             }
             damaged = true;
             continue;
         }
         std::string name = trim(line.substr(0, equals));
         std::string value = trim(line.substr(equals + 1));
+        keyslot slot;
+        if (findkeyslot(name, slot)) {
+            readkeyline(s, keys, slot, name, value, number, complaints);
+            continue;
+        }
         bool known = false;
         if (readsetting(s, name, value, known)) {
             continue;
@@ -146,13 +242,13 @@ settings parsesettings(std::istream &text, const std::string &source, std::ostre
         if (known) {
             // The key's default, whatever an earlier line of the file set.
             resetsetting(s, name);
-            complaints << "earthguard: " << source << ":" << number << ": " << name << " = \"" << value
-                       << "\" is not " << allowed(name) << ", the default is used\n";
+            complaints.say(number, name + " = \"" + value + "\" is not " + allowed(name) + ", the default is used");
         } else {
-            complaints << "earthguard: " << source << ":" << number << ": unknown setting \"" << name
-                       << "\", ignored\n";
+            complaints.say(number, "unknown setting \"" + name + "\", ignored");
         }
     }
+    settleclashes(s, keys, complaints);
+    complaints.finish();
     return s;
 }
 
@@ -164,7 +260,17 @@ std::string formatsettings(const settings &s)
         << "scale = " << (s.scale == AUTO_SCALE ? std::string("auto") : std::to_string(s.scale)) << "\n"
         << "fullscreen = " << (s.fullscreen ? "yes" : "no") << "\n"
         << "music_volume = " << s.musicvolume << "\n"
-        << "effects_volume = " << s.effectsvolume << "\n";
+        << "effects_volume = " << s.effectsvolume << "\n"
+        << "# The keys of each action, one or two: a to z, 0 to 9, space, enter,\n"
+        << "# escape, tab, left, right, up, down, f1 to f12, ... (see the README).\n";
+    bool pad = false;
+    for (keyslot slot : allkeyslots()) {
+        if (slot.pad && !pad) {
+            out << "# The pad's buttons: a, b, x, y, lb, rb, back, start, ls, rs, lt, rt.\n";
+            pad = true;
+        }
+        out << slotname(slot) << " = " << bindingtext(slotof(s.keys, slot), slot.pad) << "\n";
+    }
     return out.str();
 }
 
@@ -179,16 +285,33 @@ std::string settingspath()
 
 settings loadsettings(const std::string &path, std::ostream &complaints)
 {
+    namespace fs = std::filesystem;
     std::error_code error;
-    if (path.empty() || !std::filesystem::exists(path, error)) {
+    fs::file_status status = path.empty() ? fs::file_status() : fs::status(path, error);
+    if (path.empty() || status.type() == fs::file_type::not_found) {
+        return settings();
+    }
+    // Opening a FIFO would wait for a writer, a device might never end:
+    // only a regular file is opened, and no more of it read than a
+    // settings file can hold.
+    if (status.type() == fs::file_type::none) {
+        complaints << "earthguard: " << path << ": cannot be read (" << error.message()
+                   << "), the default settings are used\n";
+        return settings();
+    }
+    if (status.type() != fs::file_type::regular) {
+        complaints << "earthguard: " << path << ": not a regular file, the default settings are used\n";
         return settings();
     }
     std::ifstream in(path, std::ios::binary);
-    if (!in || std::filesystem::is_directory(path, error)) {
+    std::string text(MAX_SETTINGS_BYTES + 1, '\0');
+    in.read(&text[0], std::streamsize(text.size()));
+    if (in.bad() || (!in && !in.eof())) {
         complaints << "earthguard: " << path << ": cannot be read, the default settings are used\n";
         return settings();
     }
-    return parsesettings(in, path, complaints);
+    text.resize(size_t(in.gcount()));
+    return parsesettings(text, path, complaints);
 }
 
 bool savesettings(const std::string &path, const settings &s, std::ostream &complaints)

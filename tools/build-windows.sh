@@ -82,7 +82,7 @@ PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" cmake -S "$top" -B "$build/game" \
       -DCMAKE_PREFIX_PATH="$deps" -DEARTHGUARD_WINDOWS_DEPS="$deps" \
       -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$top=. -ffile-prefix-map=$build=." \
       -DCMAKE_EXE_LINKER_FLAGS_RELEASE="-s" >/dev/null
-cmake --build "$build/game" -j "$jobs" --target earthguard unit_tests framerate_probe sessionend midiinstall earthguard_sound_config
+cmake --build "$build/game" -j "$jobs" --target earthguard unit_tests framerate_probe sessionend midiinstall fakexinput earthguard_sound_config
 
 version=$(sed -n 's/^project(earthguard VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
 zip="$build/earthguard-$version-windows-x86_64.zip"

@@ -133,6 +133,8 @@ void restorewindowplace()
     release_screen();
 }
 
+void showpicturenow() {}
+
 bool presentscaled(BITMAP *picture, int k, int x, int y)
 {
     // The windowed X11 screen keeps its rows in memory and shows what a

@@ -26,3 +26,6 @@ bool padpluggedin()
     }
     return access("/dev/input/js0", F_OK) == 0 || access("/dev/js0", F_OK) == 0;
 }
+
+// Every pad goes through the library's driver.
+bool readportpad(padstate &) { return false; }

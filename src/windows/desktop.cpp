@@ -131,6 +131,11 @@ void restorewindowplace()
 // the picture goes through a scaled bitmap and a blit.
 bool presentscaled(BITMAP *, int, int, int) { return false; }
 
+// A wait for messages that returns at once: wine then puts every window's
+// picture on the screen, as it does whenever a thread of the process waits
+// for messages; Windows has nothing held back and only returns.
+void showpicturenow() { MsgWaitForMultipleObjects(0, NULL, FALSE, 0, QS_ALLINPUT); }
+
 std::string settingsfolder()
 {
     const char *appdata = getenv("APPDATA");

@@ -19,9 +19,9 @@ import unittest
 import numpy
 
 from harness import BUILD_DIR, CAPTURE_RATE, Display, Game, best_match, pcx_image, silent_alsa_env, wait_until, wav
-from banners import banner_pixels, pause_banner_shown
+from banners import banner_pixels, pause_banner_shown, shows_play
 from listening import MATCH, NO_MATCH, Run
-from turret import NUDGE, TURRET_STEP, drive_turret, find_turret
+from turret import NUDGE, TURRET_STEP, barrel_angle, drive_turret, find_turret
 
 SHIM = os.path.join(os.path.abspath(BUILD_DIR), "tests", "libfakepad.so")
 
@@ -34,8 +34,6 @@ REST = [0, 0, -FULL, 0, 0, -FULL, 0, 0]
 LEFT_X, RIGHT_X, DPAD_X = 0, 3, 6
 A, BACK, START = 0, 6, 7
 
-SHIP = numpy.asarray(pcx_image("images/ship.pcx"), dtype=numpy.int32)
-MAGIC_PINK = (255, 0, 255)
 
 
 class FakePad:
@@ -103,33 +101,6 @@ def hold_button_until(pad, n, predicate, timeout):
         pad.button(n, False)
 
 
-def barrel_angle(image, shipx, shipy=300):
-    """The barrel's angle (256 units a turn, positive to the right) that best
-    explains the turret at (shipx, shipy): the turret picture turned by each
-    even angle from -60 to 60, matched on its opaque pixels."""
-    from PIL import Image
-    sprite = Image.fromarray(SHIP.astype(numpy.uint8))
-    screen = numpy.asarray(image, dtype=numpy.int32)[shipy:shipy + SHIP.shape[0], shipx:shipx + SHIP.shape[1]]
-    best, best_angle = None, None
-    for angle in range(-60, 61, 2):
-        turned = numpy.asarray(sprite.rotate(-angle * 360 / 256, resample=Image.NEAREST, fillcolor=MAGIC_PINK),
-                               dtype=numpy.int32)
-        opaque = numpy.any(turned != MAGIC_PINK, axis=2)
-        close = numpy.all(numpy.abs(screen - turned) < 48, axis=2) & opaque
-        score = numpy.count_nonzero(close) / max(1, numpy.count_nonzero(opaque))
-        if best is None or score > best:
-            best, best_angle = score, angle
-    return best_angle
-
-
-def in_play(display):
-    """The Level 1 banner is gone and the sky is the background picture."""
-    screen = numpy.asarray(display.screenshot(), dtype=numpy.int32)
-    background = numpy.asarray(pcx_image("images/background.pcx"), dtype=numpy.int32)
-    same = numpy.all(screen[:552] == background[:552], axis=2)
-    return same.mean() > 0.9 and banner_pixels(display.screenshot()) == 0
-
-
 class PadScene(unittest.TestCase):
     """One game on the pad from the title to Back: each test checks a part."""
 
@@ -157,7 +128,7 @@ class PadScene(unittest.TestCase):
     def play_scene(cls):
         run, pad, display = cls.scene, cls.pad, cls.scene.display
         cls.banner = hold_button_until(pad, START, lambda: banner_pixels(display.screenshot()) > 20, 20)
-        cls.played = wait_until(lambda: in_play(display), 20)
+        cls.played = wait_until(lambda: shows_play(display.screenshot()), 20)
         cls.x0 = find_turret(display.screenshot())
         cls.angle0 = barrel_angle(display.screenshot(), cls.x0[0])
         cls.x1 = drive_turret(lambda: pad.hold_axis(LEFT_X, -FULL, NUDGE), display.screenshot, cls.x0[0], -1)
@@ -233,7 +204,7 @@ class HotPlug(unittest.TestCase):
         pad.plug()
         self.assertTrue(hold_button_until(pad, START, lambda: banner_pixels(display.screenshot()) > 20, 20),
                         "Start on a pad plugged in after start did not leave the title")
-        self.assertTrue(wait_until(lambda: in_play(display), 20), "play never started")
+        self.assertTrue(wait_until(lambda: shows_play(display.screenshot()), 20), "play never started")
         start = find_turret(display.screenshot())
         moved = drive_turret(lambda: pad.hold_axis(LEFT_X, -FULL, NUDGE), display.screenshot, start[0], -1)
         self.assertLess(moved[0], start[0] - TURRET_STEP, "the late pad's stick did not drive")

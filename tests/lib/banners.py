@@ -6,6 +6,8 @@
 
 import numpy
 
+from harness import pcx_image
+
 PICTURE = (640, 592)
 BANNER_BOX = (275, 246, 275 + 7 * 8, 246 + 8)  # "Level 1" in the library's 8x8 font
 WHITE = (255, 255, 255)
@@ -32,3 +34,11 @@ def pause_banner_shown(shot):
     inside = screen[top + 2:bottom - 2, left + 2:right - 2]
     return bool(border and numpy.all(inside == PAUSE_FILL, axis=2).mean() > 0.6
                 and numpy.all(inside == WHITE, axis=2).any())
+
+
+def shows_play(image):
+    """The Level 1 banner is gone and the sky is the background picture."""
+    screen = pixels(image)
+    background = pixels(pcx_image("images/background.pcx"))
+    same = numpy.all(screen[:552] == background[:552], axis=2)
+    return same.mean() > 0.9 and banner_pixels(image) == 0

@@ -209,7 +209,7 @@ GAMEPADS = """
 """
 
 # The standard layout's buttons.
-PAD_A, PAD_LB, PAD_RB, PAD_BACK, PAD_START = 0, 4, 5, 8, 9
+PAD_A, PAD_LB, PAD_RB, PAD_RT, PAD_BACK, PAD_START = 0, 4, 5, 7, 8, 9
 PAD_DPAD_LEFT, PAD_DPAD_RIGHT = 14, 15
 
 

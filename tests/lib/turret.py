@@ -3,8 +3,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 """The turret on the picture: where it is, how to drive it a few pixels
-without leaving the level ground, and its keys by their labels on the common
-keyboard layouts."""
+without leaving the level ground, its keys by their labels on the common
+keyboard layouts, its barrel's angle and the bullets over it."""
 
 import subprocess
 import time
@@ -103,3 +103,48 @@ def check_keys(test, display, shot, keys):
                                    % (label, "left" if way == LEFT else "right", moved))
                 drive_back(display, shot, before)
 
+
+
+SHIP = numpy.asarray(pcx_image("images/ship.pcx"), dtype=numpy.int32)
+MAGIC_PINK = (255, 0, 255)
+
+
+def barrel_angle(image, shipx, shipy=300):
+    """The barrel's angle (256 units a turn, positive to the right) that best
+    explains the turret at (shipx, shipy): the turret picture turned by each
+    even angle from -60 to 60, matched on its opaque pixels."""
+    from PIL import Image
+    sprite = Image.fromarray(SHIP.astype(numpy.uint8))
+    screen = numpy.asarray(image, dtype=numpy.int32)[shipy:shipy + SHIP.shape[0], shipx:shipx + SHIP.shape[1]]
+    best, best_angle = None, None
+    for angle in range(-60, 61, 2):
+        turned = numpy.asarray(sprite.rotate(-angle * 360 / 256, resample=Image.NEAREST, fillcolor=MAGIC_PINK),
+                               dtype=numpy.int32)
+        opaque = numpy.any(turned != MAGIC_PINK, axis=2)
+        close = numpy.all(numpy.abs(screen - turned) < 48, axis=2) & opaque
+        score = numpy.count_nonzero(close) / max(1, numpy.count_nonzero(opaque))
+        if best is None or score > best:
+            best, best_angle = score, angle
+    return best_angle
+
+
+MUZZLE_X = 41       # a bullet leaves the upright barrel this far right of the turret's left edge
+MUZZLE_SEARCH = 6   # pixels either side of it that are searched
+PLAY_TOP = 300      # bullets fired from the level ground are above this
+
+
+def bullets_above(image, shipx):
+    """The heights of the bullets seen in the column above the upright
+    barrel of a turret at shipx, by an exact match of the bullet picture's
+    opaque pixels."""
+    sprite = numpy.asarray(pcx_image("images/fire.pcx"), dtype=numpy.int16)
+    opaque = numpy.argwhere(numpy.any(sprite != MAGIC_PINK, axis=2))
+    left = max(0, shipx + MUZZLE_X - MUZZLE_SEARCH)
+    band = numpy.asarray(image, dtype=numpy.int16)[:PLAY_TOP, left:shipx + MUZZLE_X + MUZZLE_SEARCH + sprite.shape[1]]
+    h, w = band.shape[0] - sprite.shape[0] + 1, band.shape[1] - sprite.shape[1] + 1
+    if h <= 0 or w <= 0:
+        return []
+    match = numpy.ones((h, w), dtype=bool)
+    for y, x in opaque:
+        match &= numpy.all(band[y:y + h, x:x + w] == sprite[y, x], axis=2)
+    return sorted(set(int(y) for y in numpy.nonzero(match)[0]))

@@ -174,7 +174,7 @@ class DebianPackage(unittest.TestCase):
         counted = re.search(r"100% tests passed, 0 tests failed out of (\d+)", checked)
         self.assertIsNotNone(counted, "no passing test run in the first build's log")
         self.assertGreater(int(counted.group(1)), 100, "the unit tests did not run")
-        for name in ("soak", "assets"):
+        for name in ("soak", "assets_test_assets", "assets_test_music", "assets_test_pickup_colours"):
             self.assertRegex(checked, r"Test +#\d+: %s \.+ +Passed" % name)
         self.assertNotIn("tests passed", unchecked)
 

@@ -12,6 +12,7 @@
 #include "assets.h"
 #include "game.h"
 #include "platform.h"
+#include "settings.h"
 #include "world.h"
 
 #ifndef EARTHGUARD_BUILD_DIR
@@ -148,6 +149,7 @@ void resetgame()
 {
     startheadless();
     restoreworld(*start);
+    gamesettings.keys = defaultkeys();
     holdkeys({});
     platformcalls.clear();
     fixedtime = 1000;

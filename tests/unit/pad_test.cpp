@@ -133,7 +133,12 @@ INSTANTIATE_TEST_SUITE_P(
         padcase{"right stick left", JOYDEV_XBOX, JD, {{1, 1, -FULL}}, {}, "barrelleft"},
         padcase{"right stick right", JOYDEV_XBOX, JD, {{1, 1, FULL}}, {}, "barrelright"},
         padcase{"right stick up does nothing", JOYDEV_XBOX, JD, {{2, 0, -FULL}}, {}, ""},
-        padcase{"both triggers pulled do nothing", JOYDEV_XBOX, JD, {{1, 0, FULL}, {2, 1, FULL}}, {}, ""},
+        padcase{"the left trigger pulled does nothing", JOYDEV_XBOX, JD, {{1, 0, FULL}}, {}, ""},
+        padcase{"the right trigger pulled fires", JOYDEV_XBOX, JD, {{2, 1, FULL}}, {}, "fire"},
+        padcase{"the right trigger a quarter in is still at rest", JOYDEV_XBOX, JD,
+                {{2, 1, -128 + 2 * PAD_DEAD_ZONE}}, {}, ""},
+        padcase{"the right trigger just beyond a quarter", JOYDEV_XBOX, JD, {{2, 1, -128 + 2 * PAD_DEAD_ZONE + 1}},
+                {}, "fire"},
         padcase{"A fires", JOYDEV_XBOX, JD, {}, {0}, "fire"},
         padcase{"B, X and Y do nothing", JOYDEV_XBOX, JD, {}, {1, 2, 3}, ""},
         padcase{"LB", JOYDEV_XBOX, JD, {}, {4}, "barrelleft"},
@@ -188,6 +193,60 @@ INSTANTIATE_TEST_SUITE_P(
                 "left fire"},
         padcase{"no sticks, no buttons", BARE, JD, {}, {}, ""}));
 
+// An XInput pad's report: sticks of -32768 to 32767, triggers of 0 to 255,
+// the rest as bits; the same quarter of the travel counts as for the others.
+struct xinputcase {
+    const char *name;
+    xinputpad pad;
+    const char *actions;
+};
+
+void PrintTo(const xinputcase &c, std::ostream *os) { *os << c.name; }
+
+class XInputMapping : public ::testing::TestWithParam<xinputcase> {};
+
+TEST_P(XInputMapping, ReportBecomesActions)
+{
+    EXPECT_EQ(names(padactionsof(xinputstateof(GetParam().pad), defaultkeys())), GetParam().actions);
+}
+
+constexpr short XFULL = 32767;
+constexpr short XQUARTER = 8192;
+// The first position past a quarter, on the library's scale of 128.
+constexpr short XBEYOND = 33 * 256;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XInputMapping,
+    ::testing::Values(
+        xinputcase{"at rest", {0, 0, 0, 0, 0, 0, 0}, ""},
+        xinputcase{"left stick left", {0, 0, 0, -32768, 0, 0, 0}, "left"},
+        xinputcase{"left stick right", {0, 0, 0, XFULL, 0, 0, 0}, "right"},
+        xinputcase{"left stick a quarter either way is dead", {0, 0, 0, XQUARTER, 0, 0, 0}, ""},
+        xinputcase{"left stick a quarter left is dead", {0, 0, 0, -XQUARTER, 0, 0, 0}, ""},
+        xinputcase{"left stick just beyond a quarter right", {0, 0, 0, XBEYOND, 0, 0, 0}, "right"},
+        xinputcase{"left stick just beyond a quarter left", {0, 0, 0, -XBEYOND, 0, 0, 0}, "left"},
+        xinputcase{"left stick up does nothing", {0, 0, 0, 0, XFULL, 0, 0}, ""},
+        xinputcase{"d-pad left", {XINPUT_BIT_DPAD_LEFT, 0, 0, 0, 0, 0, 0}, "left"},
+        xinputcase{"d-pad right", {XINPUT_BIT_DPAD_RIGHT, 0, 0, 0, 0, 0, 0}, "right"},
+        xinputcase{"right stick left", {0, 0, 0, 0, 0, -32768, 0}, "barrelleft"},
+        xinputcase{"right stick right", {0, 0, 0, 0, 0, XFULL, 0}, "barrelright"},
+        xinputcase{"right stick within the dead zone", {0, 0, 0, 0, 0, -XQUARTER, 0}, ""},
+        xinputcase{"right stick down does nothing", {0, 0, 0, 0, 0, 0, -32768}, ""},
+        xinputcase{"A fires", {XINPUT_BIT_A, 0, 0, 0, 0, 0, 0}, "fire"},
+        xinputcase{"the right trigger fires", {0, 0, 255, 0, 0, 0, 0}, "fire"},
+        xinputcase{"the right trigger a quarter in does not", {0, 0, 64, 0, 0, 0, 0}, ""},
+        xinputcase{"the right trigger just beyond a quarter", {0, 0, 65, 0, 0, 0, 0}, "fire"},
+        xinputcase{"the left trigger does nothing", {0, 255, 0, 0, 0, 0, 0}, ""},
+        xinputcase{"LB and RB", {XINPUT_BIT_LB | XINPUT_BIT_RB, 0, 0, 0, 0, 0, 0}, "barrelleft barrelright"},
+        xinputcase{"Back and Start", {XINPUT_BIT_BACK | XINPUT_BIT_START, 0, 0, 0, 0, 0, 0}, "start back"},
+        xinputcase{"B, X, Y, the stick clicks and d-pad up do nothing",
+                   {XINPUT_BIT_B | XINPUT_BIT_X | XINPUT_BIT_Y | XINPUT_BIT_LS | XINPUT_BIT_RS | 0x0001, 0, 0, 0,
+                    0, 0, 0},
+                   ""},
+        xinputcase{"everything at once",
+                   {XINPUT_BIT_A | XINPUT_BIT_START | XINPUT_BIT_BACK, 0, 255, XFULL, 0, -32768, 0},
+                   "right barrelleft fire start back"}));
+
 // The common pad as the platform's own driver reports it, at rest.
 JOYSTICK_INFO nativepad()
 {
@@ -198,6 +257,11 @@ JOYSTICK_INFO nativepad()
         pad.stick[s].num_axis = l.axes[s];
     }
     pad.num_buttons = l.buttons;
+    for (padaxis trigger : {l.lefttrigger, l.righttrigger}) {
+        if (trigger.stick != PAD_NONE) {
+            pad.stick[trigger.stick].axis[trigger.axis].pos = TRIGGER_REST;
+        }
+    }
     return pad;
 }
 
@@ -243,7 +307,7 @@ class BackHold : public PadFrames, public ::testing::WithParamInterface<backcase
 TEST_P(BackHold, QuitsAfterASecondInARow)
 {
     JOYSTICK_INFO back = nativepad();
-    back.button[nativepadlayout().back].b = 1;
+    back.button[nativepadlayout().button[PAD_BACK]].b = 1;
     JOYSTICK_INFO rest = nativepad();
     for (size_t i = 0; i < GetParam().runs.size(); i++) {
         if (i > 0) {
@@ -264,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, BackHold,
 TEST_F(PadFrames, StartLeavesTheTitleAndIsNoPauseThere)
 {
     JOYSTICK_INFO start = nativepad();
-    start.button[nativepadlayout().start].b = 1;
+    start.button[nativepadlayout().button[PAD_START]].b = 1;
     play(&start, 1);
     EXPECT_FALSE(show);
     EXPECT_FALSE(padpausepressed());
@@ -278,7 +342,7 @@ TEST_F(PadFrames, StartInPlayIsAPressOnItsFirstFrameOnly)
 {
     show = false;
     JOYSTICK_INFO start = nativepad();
-    start.button[nativepadlayout().start].b = 1;
+    start.button[nativepadlayout().button[PAD_START]].b = 1;
     JOYSTICK_INFO rest = nativepad();
     std::vector<bool> seen;
     for (const JOYSTICK_INFO *p : {&rest, &start, &start, &rest, &start}) {
@@ -294,7 +358,7 @@ TEST_F(PadFrames, AVanishedPadLeavesNothingHeld)
     const padlayout &l = nativepadlayout();
     JOYSTICK_INFO all = nativepad();
     push(all, l.drive, -128);
-    for (int b : {l.fire, l.barrelleft, l.back}) {
+    for (int b : {l.button[PAD_A], l.button[PAD_LB], l.button[PAD_BACK]}) {
         all.button[b].b = 1;
     }
     play(&all, BACK_HOLD_FRAMES - 1);
@@ -307,7 +371,7 @@ TEST_F(PadFrames, AVanishedPadLeavesNothingHeld)
     EXPECT_EQ(rotate, r);
     // The Back count starts again with the pad's return.
     JOYSTICK_INFO back = nativepad();
-    back.button[l.back].b = 1;
+    back.button[l.button[PAD_BACK]].b = 1;
     play(&back, 1);
     EXPECT_FALSE(padquitheld());
     EXPECT_FALSE(cgame->isOver());
@@ -318,7 +382,7 @@ struct besidecase {
     const char *name;
     int pushdrive;  // drive axis position
     int pushdpad;   // d-pad position
-    int padlayout::*button; // a button of the layout, or none
+    padbutton button; // a button of the layout, or PAD_NO_BUTTON
     std::vector<int> keys;
     int shipx;
     int rotate;
@@ -336,8 +400,8 @@ TEST_P(Beside, PadAndKeysMoveAimAndFire)
     JOYSTICK_INFO pad = nativepad();
     push(pad, l.drive, GetParam().pushdrive);
     push(pad, l.dpad, GetParam().pushdpad);
-    if (GetParam().button) {
-        pad.button[l.*GetParam().button].b = 1;
+    if (GetParam().button != PAD_NO_BUTTON) {
+        pad.button[l.button[GetParam().button]].b = 1;
     }
     play(&pad, 5, GetParam().keys);
     int bullets = 0;
@@ -351,18 +415,18 @@ TEST_P(Beside, PadAndKeysMoveAimAndFire)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Beside,
-    ::testing::Values(besidecase{"pad at rest", 0, 0, nullptr, {}, 260, 0, 0},
-                      besidecase{"stick left", -128, 0, nullptr, {}, 250, 0, 0},
-                      besidecase{"stick right", 128, 0, nullptr, {}, 270, 0, 0},
-                      besidecase{"d-pad left", 0, -128, nullptr, {}, 250, 0, 0},
-                      besidecase{"stick and d-pad the same way move once a frame", 128, 128, nullptr, {}, 270, 0,
+    ::testing::Values(besidecase{"pad at rest", 0, 0, PAD_NO_BUTTON, {}, 260, 0, 0},
+                      besidecase{"stick left", -128, 0, PAD_NO_BUTTON, {}, 250, 0, 0},
+                      besidecase{"stick right", 128, 0, PAD_NO_BUTTON, {}, 270, 0, 0},
+                      besidecase{"d-pad left", 0, -128, PAD_NO_BUTTON, {}, 250, 0, 0},
+                      besidecase{"stick and d-pad the same way move once a frame", 128, 128, PAD_NO_BUTTON, {}, 270, 0,
                                  0},
-                      besidecase{"RB", 0, 0, &padlayout::barrelright, {}, 260, 10, 0},
-                      besidecase{"LB", 0, 0, &padlayout::barrelleft, {}, 260, -10, 0},
-                      besidecase{"A fires once in five frames", 0, 0, &padlayout::fire, {}, 260, 0, 1},
-                      besidecase{"the keys with the pad at rest", 0, 0, nullptr, {KEY_D, KEY_RIGHT}, 270, 10, 0},
-                      besidecase{"stick left and D: both steps", -128, 0, nullptr, {KEY_D}, 260, 0, 0},
-                      besidecase{"RB and the left arrow cancel", 0, 0, &padlayout::barrelright, {KEY_LEFT},
+                      besidecase{"RB", 0, 0, PAD_RB, {}, 260, 10, 0},
+                      besidecase{"LB", 0, 0, PAD_LB, {}, 260, -10, 0},
+                      besidecase{"A fires once in five frames", 0, 0, PAD_A, {}, 260, 0, 1},
+                      besidecase{"the keys with the pad at rest", 0, 0, PAD_NO_BUTTON, {KEY_D, KEY_RIGHT}, 270, 10, 0},
+                      besidecase{"stick left and D: both steps", -128, 0, PAD_NO_BUTTON, {KEY_D}, 260, 0, 0},
+                      besidecase{"RB and the left arrow cancel", 0, 0, PAD_RB, {KEY_LEFT},
                                  260, 0, 0}));
 
 } // namespace

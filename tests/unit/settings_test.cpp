@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -74,9 +75,8 @@ protected:
 TEST(SettingsText, EachCaseGivesItsSettingsAndItsComplaints)
 {
     for (const parsecase &c : PARSE_CASES) {
-        std::istringstream text(c.text);
         std::ostringstream complaints;
-        settings s = parsesettings(text, "earthguard.cfg", complaints);
+        settings s = parsesettings(c.text, "earthguard.cfg", complaints);
         EXPECT_EQ(s, c.expected) << c.name;
         EXPECT_EQ(lines(complaints.str()), c.complaints) << c.name << ": " << complaints.str();
         if (c.complaints > 0) {
@@ -88,11 +88,53 @@ TEST(SettingsText, EachCaseGivesItsSettingsAndItsComplaints)
 TEST(SettingsText, WrittenTextReadsBackUnchangedAndQuietly)
 {
     for (const settings &s : {DEFAULTS, with(1, true, 0, 255), with(4, false, 128, 7)}) {
-        std::istringstream text(formatsettings(s));
         std::ostringstream complaints;
-        EXPECT_EQ(parsesettings(text, "x", complaints), s);
+        EXPECT_EQ(parsesettings(formatsettings(s), "x", complaints), s);
         EXPECT_EQ(complaints.str(), "");
     }
+}
+
+// However many lines are bad, the first few are said and the rest counted.
+TEST(SettingsText, ComplaintsStopAfterAFewAndTheRestAreCounted)
+{
+    struct capcase {
+        int badlines;
+        int shown;       // lines about single settings
+        const char *count;  // the count's line, or ""
+    };
+    const capcase cases[] = {
+        {1, 1, ""}, {MAX_COMPLAINTS, MAX_COMPLAINTS, ""},
+        {MAX_COMPLAINTS + 1, MAX_COMPLAINTS, "earthguard: earthguard.cfg: 1 more line could not be read, not shown\n"},
+        {3000, MAX_COMPLAINTS, "earthguard: earthguard.cfg: 2995 more lines could not be read, not shown\n"},
+    };
+    for (const capcase &c : cases) {
+        std::string text = "scale = 3\n";
+        for (int i = 0; i < c.badlines; i++) {
+            text += i % 2 ? "colour = blue\n" : "music_volume = loud\n";
+        }
+        std::ostringstream complaints;
+        settings s = parsesettings(text, "earthguard.cfg", complaints);
+        EXPECT_EQ(s.scale, 3) << "a good line among bad ones";
+        std::string said = complaints.str();
+        std::string count = said.size() >= strlen(c.count) ? said.substr(said.size() - strlen(c.count)) : said;
+        EXPECT_EQ(lines(said), c.shown + (c.count[0] ? 1 : 0)) << c.badlines << ": " << said;
+        EXPECT_EQ(count, c.count) << c.badlines;
+        EXPECT_NE(said.find("earthguard: earthguard.cfg:2: music_volume = \"loud\""), std::string::npos) << said;
+    }
+}
+
+TEST(SettingsText, ATextPastTheLimitIsRefusedWithOneLine)
+{
+    std::string good = "scale = 2\nfullscreen = yes\n";
+    std::string filler(MAX_SETTINGS_BYTES - good.size() - 1, '#');
+    std::ostringstream complaints;
+    EXPECT_EQ(parsesettings(good + filler + "\n", "earthguard.cfg", complaints), with(2, true, 255, 255))
+        << "a text of exactly the limit is read";
+    EXPECT_EQ(complaints.str(), "");
+    settings refused = parsesettings(good + filler + "\n\n", "earthguard.cfg", complaints);
+    EXPECT_EQ(refused, DEFAULTS);
+    EXPECT_EQ(complaints.str(), "earthguard: earthguard.cfg: larger than 64 KiB, not a settings file; "
+                                "the default settings are used\n");
 }
 
 TEST_F(SettingsFile, SavedInANewFolderAndLoadedBackWithNoTemporaryLeft)
@@ -129,6 +171,22 @@ TEST_F(SettingsFile, MissingUnreadableAndUnwritableGiveDefaultsAndOneLine)
     std::ostringstream unwritable;
     EXPECT_FALSE(savesettings((folder / "home" / "earthguard" / "earthguard.cfg").string(), DEFAULTS, unwritable));
     EXPECT_EQ(lines(unwritable.str()), 1) << unwritable.str();
+}
+
+TEST_F(SettingsFile, AFilePastTheLimitIsNotReadWhole)
+{
+    std::filesystem::create_directories(folder);
+    std::string path = (folder / "earthguard.cfg").string();
+    {
+        std::ofstream big(path, std::ios::binary);
+        std::string line = "colour = blue\n";
+        for (size_t written = 0; written < 4 * MAX_SETTINGS_BYTES; written += line.size()) {
+            big << line;
+        }
+    }
+    std::ostringstream complaints;
+    EXPECT_EQ(loadsettings(path, complaints), DEFAULTS);
+    EXPECT_EQ(lines(complaints.str()), 1) << complaints.str();
 }
 
 TEST(WindowScale, LargestWholeScaleThatFitsOrTheSetting)

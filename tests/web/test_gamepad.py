@@ -7,7 +7,7 @@ chromium with a stand-in navigator.getGamepads() (tests/lib/touchpage.py)
 that the test plugs in, moves and pulls out: a pad in the standard layout
 plugged in on the title screen starts the game with Start; the left stick
 drives (not within the dead zone, a quarter of its travel), the d-pad
-drives, A fires, the right stick and LB / RB swing the barrel, Start pauses
+drives, A and the right trigger fire, the right stick and LB / RB swing the barrel, Start pauses
 and plays on; pulled out with the stick pushed, it lets go; plugged in
 again it drives again; a pad in no standard layout drives with its first
 axis and fires with its first button; Back held for a second ends the game.
@@ -19,7 +19,7 @@ import touchpage
 import webhelper
 from banners import banner_pixels, pause_banner_shown
 from harness import differing_pixels, pcx_image
-from touchpage import (BARREL_LEAN, PAD_A, PAD_BACK, PAD_DPAD_LEFT, PAD_LB, PAD_RB, PAD_START, barrel_lean, bullets,
+from touchpage import (BARREL_LEAN, PAD_A, PAD_BACK, PAD_DPAD_LEFT, PAD_LB, PAD_RB, PAD_RT, PAD_START, barrel_lean, bullets,
                        pad, unplug, wait_for_picture)
 from turret import TURRET_STEP, find_turret
 
@@ -88,10 +88,11 @@ class PlayedWithAPad(unittest.TestCase):
         cls.drive("left stick", 1, axes=[OUTSIDE_DEAD_ZONE, 0, 0, 0])
         cls.drive("d-pad", -1, pressed=[PAD_DPAD_LEFT])
 
-        wait_for_picture(page, lambda i: bullets(i, *OVER_TURRET) == 0, STEP_TIMEOUT)
-        pad(page, pressed=[PAD_A])
-        seen["A"] = wait_for_picture(page, lambda i: bullets(i, *OVER_TURRET) > 0, STEP_TIMEOUT)[1]
-        pad(page)
+        for name, button in (("A", PAD_A), ("RT", PAD_RT)):
+            wait_for_picture(page, lambda i: bullets(i, *OVER_TURRET) == 0, STEP_TIMEOUT)
+            pad(page, pressed=[button])
+            seen[name] = wait_for_picture(page, lambda i: bullets(i, *OVER_TURRET) > 0, STEP_TIMEOUT)[1]
+            pad(page)
 
         # Pulled out with the stick pushed: the turret stops.
         x = find_turret(page.canvas_image())[0]
@@ -156,8 +157,10 @@ class PlayedWithAPad(unittest.TestCase):
     def test_the_d_pad_drives(self):
         self.assertTrue(self.seen.get("d-pad"), "the d-pad did not drive the turret left")
 
-    def test_a_fires(self):
-        self.assertTrue(self.seen.get("A"), "A shot nothing")
+    def test_a_and_the_right_trigger_fire(self):
+        for name in ("A", "RT"):
+            with self.subTest(button=name):
+                self.assertTrue(self.seen.get(name), "%s shot nothing" % name)
 
     def test_the_right_stick_and_the_shoulder_buttons_swing_the_barrel(self):
         for name in ("right stick", "LB", "RB"):
