@@ -24,6 +24,10 @@
   // ... or after this long, while the game puts no pictures (a banner's or
   // the pause's hold, where it reads the keys all the same).
   const LONGEST_WAIT_MS = 100;
+  // A button's look follows its hold once the game has put its next
+  // picture (or after this long): the page's work to show it then falls in
+  // the game's wait between frames, not in the frame that reads the touch.
+  const MARK_WAIT_MS = 50;
 
   const ARROW_LEFT = 'M15 4 5 12l10 8z';
   const ARROW_RIGHT = 'M9 4l10 8-10 8z';
@@ -83,6 +87,7 @@
   earthguardPage.onPresent(function () {
     presents++;
     if (waiting.size) Promise.resolve().then(letGoOfSeen);
+    if (marks.size) setTimeout(showMarks, 0);
   });
 
   const holds = new Map();    // action -> number of fingers on it
@@ -104,8 +109,21 @@
     if (module) module._web_touch_action(ACTIONS[action], down ? 1 : 0);
   }
 
+  const marks = new Map();  // action -> whether its buttons are to look held
+  let markTimer = null;
+
   function markHeld(action, held) {
-    for (const b of layer.querySelectorAll('[data-action="' + action + '"]')) b.classList.toggle('held', held);
+    marks.set(action, held);
+    if (markTimer === null) markTimer = setTimeout(showMarks, MARK_WAIT_MS);
+  }
+
+  function showMarks() {
+    clearTimeout(markTimer);
+    markTimer = null;
+    for (const [action, held] of marks) {
+      for (const b of layer.querySelectorAll('[data-action="' + action + '"]')) b.classList.toggle('held', held);
+    }
+    marks.clear();
   }
 
   function press(action) {
@@ -223,6 +241,7 @@
     holds.clear();
     pressedAt.clear();
     waiting.clear();
+    marks.clear();
     for (const b of layer.querySelectorAll('.held')) b.classList.remove('held');
   }
   window.addEventListener('blur', letGoOfAll);
