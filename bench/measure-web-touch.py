@@ -157,7 +157,7 @@ def main():
         name, width, height, touch = touchpage.PHONE
         touchpage.emulate(page, width, height, RATIO, touch)
         page.send("Page.addScriptToEvaluateOnNewDocument", source=TOUCH_PROBE)
-        page.send("Page.navigate", url=server.url)
+        touchpage.navigate(page, server.url)
         title = pcx_image("images/instructions.pcx")
         touchpage.wait_for_picture(page, lambda i: differing_pixels(i, title) == 0, touchpage.TITLE_TIMEOUT)
         for size, fps, share in cpu(page, chromium.process):

@@ -171,6 +171,16 @@ def barrel_lean(image, x, y=300):
     return float(columns.mean() - (w - 1) / 2) if len(columns) else 0.0
 
 
+SHOWN = "!!window.earthguardFit && !!document.getElementById('screen') && !document.getElementById('screen').hidden"
+
+
+def navigate(page, url, timeout=TITLE_TIMEOUT):
+    """Opens the page and waits until it shows the game's canvas; whether
+    it does."""
+    page.send("Page.navigate", url=url)
+    return bool(page.wait_for(SHOWN, timeout))
+
+
 def wait_for_picture(page, test, timeout, interval=0.05):
     """Polls the canvas until test(image) holds; the last image, and whether
     it held."""

@@ -82,7 +82,7 @@ class PictureFits(unittest.TestCase):
         page = cls.page
         page.send("Page.enable")
         page.send("Page.addScriptToEvaluateOnNewDocument", source=webhelper.FRAME_PROBE)
-        page.send("Page.navigate", url=cls.server.url)
+        touchpage.navigate(page, cls.server.url)
         title = pcx_image("images/instructions.pcx")
         picture, cls.on_title = touchpage.wait_for_picture(page, lambda i: differing_pixels(i, title) == 0,
                                                            touchpage.TITLE_TIMEOUT)

@@ -70,7 +70,7 @@ class PlayedWithAPad(unittest.TestCase):
         page.send("Page.enable")
         page.send("Page.addScriptToEvaluateOnNewDocument", source=webhelper.FRAME_PROBE)
         page.send("Page.addScriptToEvaluateOnNewDocument", source=touchpage.GAMEPADS)
-        page.send("Page.navigate", url=cls.server.url)
+        touchpage.navigate(page, cls.server.url)
         title = pcx_image("images/instructions.pcx")
         if not wait_for_picture(page, lambda i: differing_pixels(i, title) == 0, touchpage.TITLE_TIMEOUT)[1]:
             return

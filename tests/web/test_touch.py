@@ -104,7 +104,7 @@ class PlayedByTouch(unittest.TestCase):
         page.send("Page.addScriptToEvaluateOnNewDocument", source=webhelper.FRAME_PROBE)
         (name, width, height, touch), ratio = DEVICES[0]
         touchpage.emulate(page, width, height, ratio, touch)
-        page.send("Page.navigate", url=cls.server.url)
+        touchpage.navigate(page, cls.server.url)
         for device, ratio in DEVICES:
             cls.seen[device[0]] = seen = {}
             cls.play_on(device, ratio, seen)
