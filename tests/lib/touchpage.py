@@ -158,17 +158,24 @@ def bullets(image, top=0, bottom=PICTURE_H):
 BARREL_LEAN = 10  # pixels: the barrel swung one way, beyond doubt
 
 
-def barrel_lean(image, x, y=300):
-    """Which way the turret at (x, y) points its barrel: the mean column of
-    its pixels where the upright turret has none, against the turret's
-    middle (positive: to the right); 0 for the upright turret."""
+def barrel_lean(image, x, y=300, slack=6):
+    """Which way the turret near x (within slack pixels; a busy machine
+    shows a picture a frame or two old) points its barrel: the mean column
+    of its pixels where the upright turret has none, against the turret's
+    middle (positive: to the right); 0 for the upright turret. The turret is
+    taken where the fewest of its pixels fall outside the upright one."""
     ship = numpy.asarray(pcx_image("images/ship.pcx"), dtype=numpy.int32)
     upright = numpy.any(ship != (255, 0, 255), axis=2)
     h, w = upright.shape
-    background = numpy.asarray(pcx_image("images/background.pcx"), dtype=numpy.int32)[y:y + h, x:x + w]
-    turret = numpy.any(numpy.asarray(image, dtype=numpy.int32)[y:y + h, x:x + w] != background, axis=2)
-    columns = numpy.nonzero(turret & ~upright)[1]
-    return float(columns.mean() - (w - 1) / 2) if len(columns) else 0.0
+    screen = numpy.asarray(image, dtype=numpy.int32)
+    background = numpy.asarray(pcx_image("images/background.pcx"), dtype=numpy.int32)
+    best = None
+    for left in range(max(0, x - slack), min(screen.shape[1] - w, x + slack) + 1):
+        turret = numpy.any(screen[y:y + h, left:left + w] != background[y:y + h, left:left + w], axis=2)
+        columns = numpy.nonzero(turret & ~upright)[1]
+        if best is None or len(columns) < len(best):
+            best = columns
+    return float(best.mean() - (w - 1) / 2) if len(best) else 0.0
 
 
 SHOWN = "!!window.earthguardFit && !!document.getElementById('screen') && !document.getElementById('screen').hidden"

@@ -9,8 +9,10 @@ plugged in on the title screen starts the game with Start; the left stick
 drives (not within the dead zone, a quarter of its travel), the d-pad
 drives, A and the right trigger fire, the right stick and LB / RB swing the barrel, Start pauses
 and plays on; pulled out with the stick pushed, it lets go; plugged in
-again it drives again; a pad in no standard layout drives with its first
-axis and fires with its first button; Back held for a second ends the game.
+again it drives again; a pad in no standard layout put in its place drives
+with its first axis and fires with its first button, and the standard pad
+back in its place swings the barrel with its right stick and shoulder
+buttons; Back held for a second ends the game.
 One browser plays the whole scene; each test checks one part of it."""
 import unittest
 
@@ -21,7 +23,7 @@ from banners import banner_pixels, pause_banner_shown
 from harness import differing_pixels, pcx_image
 from touchpage import (BARREL_LEAN, PAD_A, PAD_BACK, PAD_DPAD_LEFT, PAD_LB, PAD_RB, PAD_RT, PAD_START, barrel_lean, bullets,
                        pad, unplug, wait_for_picture)
-from turret import TURRET_STEP, find_turret
+from turret import NUDGE, NUDGES, TURRET_STEP, drive_turret, find_turret
 
 STEP_TIMEOUT = 10
 # The game looks for a pad once a second while it has none.
@@ -31,14 +33,19 @@ INSIDE_DEAD_ZONE = 0.2
 OUTSIDE_DEAD_ZONE = 0.3
 STILL_SECONDS = 0.5  # held this long, a push that does nothing leaves the turret where it was
 LEVEL_GROUND = 0.05
+MIDDLE = 260  # the turret's x at the start, in the middle of the level ground
 # Rows a new shot of the turret on the level ground crosses first.
 OVER_TURRET = (200, 300)
 
 
-def moved(x, way):
-    """A test of the picture: the turret more than TURRET_STEP from x in
-    direction way (-1 left, 1 right)."""
-    return lambda image: (find_turret(image)[0] - x) * way > TURRET_STEP
+def still():
+    """A test of the picture: the turret where it was at the last look."""
+    seen = []
+
+    def test(image):
+        seen.append(find_turret(image)[0])
+        return len(seen) > 1 and seen[-1] == seen[-2]
+    return test
 
 
 class PlayedWithAPad(unittest.TestCase):
@@ -55,14 +62,35 @@ class PlayedWithAPad(unittest.TestCase):
         cls.play_scene()
 
     @classmethod
-    def drive(cls, name, way, **state):
-        """Holds the pad so until the turret has moved that way, then lets
-        go: whether it moved."""
-        page = cls.page
+    def drive(cls, name, way, rest=None, **state):
+        """Pushes the pad so in short pushes, each let go to `rest` (the pad
+        at rest), until the turret has moved that way on the level ground:
+        whether it did."""
+        page, rest = cls.page, rest or {}
         x = find_turret(page.canvas_image())[0]
-        pad(page, **state)
-        cls.seen[name] = wait_for_picture(page, moved(x, way), STEP_TIMEOUT)[1]
-        pad(page)
+
+        def push():
+            pad(page, **state)
+            page.pump(NUDGE)
+            pad(page, **rest)
+
+        where, wrong = drive_turret(push, page.canvas_image, x, way)
+        cls.seen[name] = (where - x) * way > TURRET_STEP and wrong < LEVEL_GROUND
+
+    @classmethod
+    def centre(cls):
+        """Nudges the turret back to the middle of the level ground, where
+        the next step has room either way however long a busy machine lets
+        a push run; its x there."""
+        page = cls.page
+        for _ in range(NUDGES):
+            x = find_turret(page.canvas_image())[0]
+            if abs(x - MIDDLE) <= TURRET_STEP:
+                break
+            pad(page, axes=[1 if x < MIDDLE else -1, 0, 0, 0])
+            page.pump(NUDGE / 2)
+            pad(page)
+        return x
 
     @classmethod
     def play_scene(cls):
@@ -95,36 +123,28 @@ class PlayedWithAPad(unittest.TestCase):
             pad(page)
 
         # Pulled out with the stick pushed: the turret stops.
-        x = find_turret(page.canvas_image())[0]
+        cls.centre()
         pad(page, axes=[1, 0, 0, 0])
-        wait_for_picture(page, moved(x, 1), STEP_TIMEOUT)
+        page.pump(NUDGE)
         unplug(page)
-        page.pump(0.2)
-        stopped = find_turret(page.canvas_image())
+        stopped, _ = wait_for_picture(page, still(), STEP_TIMEOUT)
         page.pump(STILL_SECONDS)
-        seen["pulled out"] = (stopped, find_turret(page.canvas_image()))
+        seen["pulled out"] = (find_turret(stopped), find_turret(page.canvas_image()))
         # Plugged in again, it is found again within the game's next look.
-        x = stopped[0]
-        pad(page, axes=[-1, 0, 0, 0])
-        seen["plugged in again"] = wait_for_picture(page, moved(x, -1), PLUG_TIMEOUT)[1]
-        pad(page)
+        cls.drive("plugged in again", -1, axes=[-1, 0, 0, 0])
 
-        # A pad in no standard layout: two axes, four buttons.
-        unplug(page)
-        page.pump(0.2)
-        x = find_turret(page.canvas_image())[0]
-        pad(page, axes=[1, 0], mapping="", buttons=4)
-        seen["other pad drives"] = wait_for_picture(page, moved(x, 1), PLUG_TIMEOUT)[1]
-        pad(page, axes=[0, 0], mapping="", buttons=4)
+        # A pad in no standard layout, two axes and four buttons, put in the
+        # standard pad's place between two of the game's frames, and the
+        # standard pad back in its place the same way.
+        other = {"mapping": "", "buttons": 4}
+        cls.drive("other pad drives", 1, rest=dict(other, axes=[0, 0]), axes=[1, 0], **other)
         wait_for_picture(page, lambda i: bullets(i, *OVER_TURRET) == 0, STEP_TIMEOUT)
-        pad(page, axes=[0, 0], pressed=[0], mapping="", buttons=4)
+        pad(page, axes=[0, 0], pressed=[0], **other)
         seen["other pad fires"] = wait_for_picture(page, lambda i: bullets(i, *OVER_TURRET) > 0, STEP_TIMEOUT)[1]
-        unplug(page)
-        page.pump(0.2)
         pad(page)
 
         # The barrel last: the turret is then no longer found as it stands.
-        x = find_turret(page.canvas_image())[0]
+        x = cls.centre()
         for name, state, way in (("right stick", {"axes": [0, 0, 1, 0]}, 1), ("LB", {"pressed": [PAD_LB]}, -1),
                                  ("RB", {"pressed": [PAD_RB]}, 1)):
             pad(page, **state)

@@ -21,12 +21,13 @@ import webhelper
 from banners import banner_pixels, pause_banner_shown
 from harness import differing_pixels, pcx_image
 from touchpage import BARREL_LEAN, Fingers, barrel_lean, bullets, wait_for_picture
-from turret import NUDGE, TURRET_STEP, drive_turret, find_turret
+from turret import NUDGE, NUDGES, TURRET_STEP, drive_turret, find_turret
 
 # The devices, each with the device pixel ratio it has: phones 3, tablets 2.
 DEVICES = ((touchpage.PHONE, 3), (touchpage.PHONE_LANDSCAPE, 3), (touchpage.TABLET, 2))
 STEP_TIMEOUT = 10
 LEVEL_GROUND = 0.05   # find_turret's share of wrong pixels for the unturned turret on the ground
+MIDDLE = 260          # the turret's x at the start, in the middle of the level ground
 # Rows of the picture a new shot of the turret on the level ground crosses
 # in its first 40 frames (it leaves the muzzle at y 285, 2 pixels a frame).
 OVER_TURRET = (200, 300)
@@ -140,14 +141,14 @@ class PlayedByTouch(unittest.TestCase):
         seen["driven right"] = drive_turret(lambda: fingers.hold("Drive right", NUDGE), shot, start[0], 1)
 
         # Fire held by one finger while another drives left.
-        x = seen["driven right"][0]
+        x = seen["before driving while firing"] = cls.centre()
         fingers.press(1, "Fire")
         seen["driven while firing"] = drive_turret(lambda: fingers.hold("Drive left", NUDGE), shot, x, -1)
         seen["bullets while driving"] = bullets(page.canvas_image())
         fingers.lift(1)
 
         # A finger put on Drive left and slid onto Drive right.
-        x = seen["driven while firing"][0]
+        x = cls.centre()
         fingers.press(0, "Drive left")
         image, seen["slide left"] = wait_for_picture(page, lambda i: find_turret(i)[0] < x - TURRET_STEP, STEP_TIMEOUT)
         x = find_turret(image)[0]
@@ -167,7 +168,7 @@ class PlayedByTouch(unittest.TestCase):
         cls.gestures()
         seen["page after gestures"] = page.evaluate(PAGE_STATE)
 
-        x = find_turret(page.canvas_image())[0]
+        x = cls.centre()
         for control, way in (("Aim right", 1), ("Aim left", -1)):
             fingers.press(0, control)
             seen[control] = wait_for_picture(page, lambda i: barrel_lean(i, x) * way > BARREL_LEAN, STEP_TIMEOUT)[1]
@@ -184,6 +185,18 @@ class PlayedByTouch(unittest.TestCase):
         seen["ended"] = bool(page.wait_for("!document.getElementById('again').hidden", STEP_TIMEOUT))
         fingers.tap("Start / pause")
         seen["new game"] = cls.wait_for_title()
+
+    @classmethod
+    def centre(cls):
+        """Nudges the turret back to the middle of the level ground, where
+        the next step has room either way however long a busy machine lets
+        a touch run; its x there."""
+        for _ in range(NUDGES):
+            x = find_turret(cls.page.canvas_image())[0]
+            if abs(x - MIDDLE) <= TURRET_STEP:
+                break
+            cls.fingers.hold("Drive right" if x < MIDDLE else "Drive left", NUDGE / 2)
+        return x
 
     @classmethod
     def gestures(cls):
@@ -243,7 +256,7 @@ class PlayedByTouch(unittest.TestCase):
         for name, width, height, seen in self.devices():
             with self.subTest(device=name):
                 self.assertIn("driven while firing", seen, "the game never reached play")
-                x0, (x1, wrong) = seen["driven right"][0], seen["driven while firing"]
+                x0, (x1, wrong) = seen["before driving while firing"], seen["driven while firing"]
                 self.assertLess(wrong, LEVEL_GROUND, "the turret left the level ground")
                 self.assertLess(x1, x0 - TURRET_STEP, "Drive left did not drive while Fire was held")
                 self.assertGreater(seen["bullets while driving"], 0, "Fire held while driving shot nothing")

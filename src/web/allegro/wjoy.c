@@ -15,7 +15,9 @@
  *
  * Any other pad is given its axes two to a stick, in order, and its buttons
  * as they are. The pads are the connected ones of navigator.getGamepads(),
- * in order, looked up anew at every poll: a pad pulled out reads as let go. */
+ * in order, looked up anew at every poll: a pad pulled out reads as let go,
+ * and one of another shape in its place (pulled out and another plugged in
+ * between two of the game's looks) is shaped anew. */
 #include <emscripten.h>
 #include <string.h>
 
@@ -139,7 +141,12 @@ static void name_stick(JOYSTICK_STICK_INFO *stick, const char *name, int flags, 
       stick->axis[a].name = a == 0 ? "X" : "Y";
 }
 
-/* The shape of a pad from its first report: sticks, axes, buttons. */
+/* The layout, axes and buttons each pad was shaped for. */
+static struct {
+   int standard, axes, buttons;
+} shaped[MAX_JOYSTICKS];
+
+/* The shape of a pad from a report: sticks, axes, buttons. */
 static void shape_pad(JOYSTICK_INFO *j, const struct padreport *r)
 {
    const int analogue = JOYFLAG_ANALOGUE | JOYFLAG_SIGNED;
@@ -161,6 +168,9 @@ static void shape_pad(JOYSTICK_INFO *j, const struct padreport *r)
          name_stick(&j->stick[s], "Stick", analogue, r->axes - 2 * s >= 2 ? 2 : 1);
    }
    j->num_buttons = r->buttons;
+   shaped[j - joy].standard = r->standard;
+   shaped[j - joy].axes = r->axes;
+   shaped[j - joy].buttons = r->buttons;
    for (b = 0; b < r->buttons; b++)
       j->button[b].name = r->standard && b < STANDARD_BUTTON_NAMES ? standard_buttons[b] : "Button";
 }
@@ -207,6 +217,8 @@ static int web_joy_poll(void)
    int n;
    for (n = 0; n < num_joysticks; n++) {
       int present = read_pad(n, &r, REPORT_AXES, MAX_JOYSTICK_BUTTONS, TRAVEL);
+      if (present && (r.standard != shaped[n].standard || r.axes != shaped[n].axes || r.buttons != shaped[n].buttons))
+         shape_pad(&joy[n], &r);
       fill_pad(&joy[n], &r, present);
    }
    return 0;

@@ -21,9 +21,10 @@
   // A press is let go only after this many pictures since it went down:
   // the frame that reads it puts the second (the first was drawn before).
   const PRESENTS_TO_SEE = 2;
-  // ... or after this long, while the game puts no pictures (a banner's or
-  // the pause's hold, where it reads the keys all the same).
-  const LONGEST_WAIT_MS = 100;
+  // ... or, where the game has put none since, after this long: it is
+  // holding (a banner's rest, the pause, where it reads the keys all the
+  // same), and nothing is to stay down until it plays on.
+  const LONGEST_WAIT_MS = 300;
   // A button's look follows its hold once the game has put its next
   // picture (or after this long): the page's work to show it then falls in
   // the game's wait between frames, not in the frame that reads the touch.
@@ -101,7 +102,7 @@
 
   function seen(action) {
     const [count, time] = pressedAt.get(action);
-    return presents - count >= PRESENTS_TO_SEE || performance.now() - time >= LONGEST_WAIT_MS;
+    return presents - count >= PRESENTS_TO_SEE || (presents === count && performance.now() - time >= LONGEST_WAIT_MS);
   }
 
   function tell(action, down) {
