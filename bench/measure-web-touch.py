@@ -13,10 +13,10 @@ ratio 3) in play, TOUCHES touches (100 by default) of Aim left and Aim
 right in turn, each held 60 ms, 80 to 160 ms apart (drawn at random, so
 that they fall anywhere in a frame). Measured in the page, by its own
 clock: from the touch event's time (event.timeStamp, when the browser got
-the touch) to the first picture the game puts on the canvas after the page
-has handled it. The game reads its keys once a frame, right after it puts
-a picture: that picture starts the frame that reads the touch. The next
-picture is the first that shows it, also given. The handling itself (from
+the touch) to the first picture the game shows after the page has handled it
+(window.shown, put on the canvas or not). The game reads its keys once a
+frame, right after it shows a picture: that picture starts the frame that
+reads the touch. The next picture is the first that shows it, also given. The handling itself (from
 the event's time to the touch controls' handler) is the third figure, and
 the same TOUCHES presses of the Left and Right arrow keys in the same page
 the last, for comparison.
@@ -25,8 +25,8 @@ The share of the viewport the picture fills, at the phone's and the
 tablet's sizes in both orientations and a laptop's window, at device pixel
 ratios 1, 1.25, 1.5 and 2, on the title screen.
 
-CPU: all of chromium's processes over 10 s of the title screen (the game
-puts a picture every frame) at a laptop's window, a large desktop window
+CPU: all of chromium's processes over 10 s of the title screen at a
+laptop's window, a large desktop window
 and the phone, as a share of one core. With --cpu only that, for any web
 build (one from before the fit too, for comparison):
 
@@ -87,7 +87,7 @@ def latencies(page, count):
     fingers.tap("Start / pause")
     touchpage.wait_for_picture(page, lambda i: banner_pixels(i) > 20, 10)
     touchpage.wait_for_picture(page, lambda i: banner_pixels(i) == 0, 10)
-    page.evaluate("window.touches = []; window.keys = []; window.presents = []")
+    page.evaluate("window.touches = []; window.keys = []; window.shown = []")
     draw = random.Random(36)
     for n in range(count):
         fingers.hold("Aim left" if n % 2 else "Aim right", HOLD)
@@ -96,17 +96,17 @@ def latencies(page, count):
         page.hold(*browser.KEYS["ArrowLeft" if n % 2 else "ArrowRight"], HOLD)
         page.pump(draw.uniform(*GAPS))
     page.pump(0.2)
-    presents = numpy.asarray(page.evaluate("window.presents"))
+    shown = numpy.asarray(page.evaluate("window.shown"))
     reads, shows, handled, keys = [], [], [], []
     for at, seen in page.evaluate("window.touches"):
-        later = presents[presents > seen]
+        later = shown[shown > seen]
         if len(later) < 2:
             continue
         reads.append(later[0] - at)
         shows.append(later[1] - at)
         handled.append(seen - at)
     for at, seen in page.evaluate("window.keys"):
-        later = presents[presents > seen]
+        later = shown[shown > seen]
         if len(later):
             keys.append(later[0] - at)
     return reads, shows, handled, keys
@@ -134,13 +134,14 @@ def cpu(page, process):
     for name, width, height, ratio, touch in CPU_SIZES:
         touchpage.emulate(page, width, height, ratio, touch)
         page.pump(1.0)
-        page.evaluate("window.presents = []")
+        page.evaluate("window.shown = []; window.presents = []")
         used = tree_cpu(process.pid)
         start = time.monotonic()
         page.pump(CPU_SPAN)
         used = tree_cpu(process.pid) - used
         elapsed = time.monotonic() - start
-        fps = webhelper.intervals(page.evaluate("window.presents"))[1]
+        # A build from before window.shown has its puts, one a frame.
+        fps = webhelper.intervals(page.evaluate("window.shown.length ? window.shown : window.presents"))[1]
         shown = page.evaluate("window.earthguardFit ? JSON.stringify(earthguardFit.layout().picture.kind) : '\"1x\"'")
         rows.append(("%s %d x %d at %g (%s)" % (name, width, height, ratio, shown.strip('"')), fps, 100 * used / elapsed))
     return rows

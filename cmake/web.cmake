@@ -3,11 +3,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 # The game for a web page (tools/build-web.sh): earthguard.js and
-# earthguard.wasm, and earthguard.data, the game's data folder packed for
-# the page's virtual file system, where the game finds it in its own
-# folder. The game's loop sleeps through Asyncify, so the browser gets its
-# turn at every frame's wait and every pause.
-set(EARTHGUARD_WEB_DATA "" CACHE PATH "The data folder the page carries: images/, sounds/, allegro.cfg, patches.cfg, freepats/")
+# earthguard.wasm. The page's loader (src/web/page/loader.js) fetches the
+# wasm and the game's data packages itself and writes the data into the
+# file system (exported for it) before the game starts, where the game
+# finds them in its own folder. The game's loop sleeps through Asyncify, so
+# the browser gets its turn at every frame's wait and every pause.
+set(EARTHGUARD_WEB_DATA "" CACHE PATH "The data folder (images/, sounds/, allegro.cfg, patches.cfg, freepats/): the benchmark probe's")
 if(NOT EARTHGUARD_WEB_DATA)
   message(FATAL_ERROR "EARTHGUARD_WEB_DATA names no data folder (tools/build-web.sh sets it)")
 endif()
@@ -32,7 +33,10 @@ target_link_options(earthguard PRIVATE
   -sMODULARIZE -sEXPORT_NAME=createEarthguard
   -sEXIT_RUNTIME=1 -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
-  "SHELL:--preload-file ${EARTHGUARD_WEB_DATA}@/"
+  -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=FS
+  # The page's volume control (src/web/volumes.cpp), which nothing in the
+  # game calls: named here, so the linker takes it from the library.
+  -sEXPORTED_FUNCTIONS=_main,_web_set_volumes,_web_music_volume,_web_effects_volume
 )
 
 # The busiest frame's cost as WebAssembly (bench/frame_cost_probe.cpp, run in a
@@ -43,6 +47,6 @@ target_include_directories(frame_cost_probe PRIVATE ${CMAKE_SOURCE_DIR}/tests/su
 target_compile_definitions(frame_cost_probe PRIVATE EARTHGUARD_BUILD_DIR="/")
 target_link_libraries(frame_cost_probe PRIVATE earthguard_core)
 set_target_properties(frame_cost_probe PROPERTIES SUFFIX ".js" EXCLUDE_FROM_ALL ON)
-target_link_options(frame_cost_probe PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+target_link_options(frame_cost_probe PRIVATE -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
                     "SHELL:--preload-file ${EARTHGUARD_WEB_DATA}@/")
 configure_file(${CMAKE_SOURCE_DIR}/bench/frame_cost_probe.html ${CMAKE_BINARY_DIR}/frame_cost_probe.html COPYONLY)

@@ -24,6 +24,10 @@ void levelupRest();
 // One pass of the frame loop: every step above, in order.
 void frame();
 
+// F2's switch goes to the settings file once the sound's keys are let go
+// (held, it flips on every frame), so the next session starts with it.
+void keepsoundswitch();
+
 // Pauses of the game, in milliseconds.
 constexpr unsigned int BANNER_PAUSE = 2000;
 constexpr unsigned int LOSS_PAUSE = 6500;

@@ -15,6 +15,7 @@
 #include "pause.h"
 #include "picture.h"
 #include "platform.h"
+#include "port.h"
 #include "settings.h"
 #include "world.h"
 
@@ -43,6 +44,9 @@ void leavetitle()
     writetext("Level 1", BANNER_X, WINDOW_H / 2 - BANNER_RISE);
     showbuffer();
     gamerest(BANNER_PAUSE);
+    // Play's tracks need every instrument; a page may still be loading
+    // them behind the title (the banner then stays a little longer).
+    awaitinstruments();
     // A close request ends the banner's pause; the game then quits, and
     // the level's track (its instruments loaded first) is not started.
     if (soundon && !closerequested()) {
@@ -155,5 +159,13 @@ void readinput()
     }
     if ((actionheld(keyaction::aimleft) || pad.barrelleft) && rotate > -MAX_TURN) {
         rotate -= TURN_STEP;
+    }
+}
+
+void keepsoundswitch()
+{
+    if (!actionheld(keyaction::sound) && gamesettings.sound != soundon) {
+        gamesettings.sound = soundon;
+        keepgamesettings();
     }
 }

@@ -40,4 +40,5 @@ void frame()
     showbuffer();
     levelupRest();
     unscare_mouse();
+    keepsoundswitch();
 }

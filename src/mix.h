@@ -8,6 +8,8 @@
 #ifndef EARTHGUARD_MIX_H
 #define EARTHGUARD_MIX_H
 
+#include <allegro.h>
+
 constexpr int FULL_VOLUME = 255;
 
 // The player's volumes, 0 (silent) to 255 (the mix as made); read from the
@@ -25,5 +27,17 @@ int effectlevel(int vol, int effects);
 // Sets the library's voice scale and its volumes from the two globals.
 // Called after install_sound, and again whenever a volume changes.
 void applyvolumes();
+
+// The music grows louder from level to level, and the effects keep their
+// distance over the track that plays: told whenever a track starts (null:
+// none, the effects keep the last track's level).
+void mixfortrack(const MIDI *track);
+
+// The effects' level over the track that plays, 0-255 (255: the last level's).
+int effectsovertrack();
+
+// The volume a sample is started at: the game's own (0-255), the player's
+// effects volume and the effects' level over the track.
+int playedlevel(int vol);
 
 #endif

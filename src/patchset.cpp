@@ -112,8 +112,12 @@ bool patchsetcomplete(std::ostream &complaints)
 {
     char folder[PATH_SIZE];
     char file[PATH_SIZE];
-    if (!_digmid_find_patches(folder, sizeof folder, file, sizeof file) ||
-        std::string(folder).find(DATAFILE_MARK) != std::string::npos) {
+    if (!_digmid_find_patches(folder, sizeof folder, file, sizeof file)) {
+        complaints << "earthguard: the music's instrument index (allegro.cfg's patches) is missing;"
+                      " playing without music\n";
+        return false;
+    }
+    if (std::string(folder).find(DATAFILE_MARK) != std::string::npos) {
         return true;
     }
     std::string text;

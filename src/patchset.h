@@ -21,10 +21,9 @@
 std::vector<std::string> indexedpatches(std::istream &index, const std::string &folder);
 
 // Whether the synthesiser's index, as the library finds it, and every patch
-// it names are there; the first one missing is said on complaints. True for
-// a patch set in a datafile (its patches are read from the one file) and
-// when the library finds no index at all: it then refuses the synthesiser
-// by itself.
+// it names are there; the index or the first patch missing is said on
+// complaints, in one line. True for a patch set in a datafile (its patches
+// are read from the one file).
 bool patchsetcomplete(std::ostream &complaints);
 
 #endif

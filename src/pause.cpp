@@ -13,6 +13,7 @@
 #include "keys.h"
 #include "pad.h"
 #include "platform.h"
+#include "port.h"
 #include "present.h"
 #include "settings.h"
 #include "world.h"
@@ -152,6 +153,7 @@ void holdplay()
         return;
     }
     midi_pause();
+    restsound(true);
     showheld();
     while (holding() && !closerequested()) {
         waitamoment();
@@ -173,6 +175,7 @@ void holdplay()
         }
     }
     pausing = false;
+    restsound(false);
     midi_resume();
 }
 

@@ -12,6 +12,7 @@
 #include "mix.h"
 #include "port.h"
 #include "soundwatch.h"
+#include "voices.h"
 
 namespace {
 
@@ -42,9 +43,11 @@ void libraryrest(unsigned int ms)
     }
 }
 
+// Through the voice rule, which sums the samples started together under the
+// effects' ceiling.
 int libraryplaysample(const SAMPLE *spl, int vol, int pan, int freq, int loop)
 {
-    return play_sample(spl, effectlevel(vol, effectsvolume), pan, freq, loop);
+    return startvoice(spl, playedlevel(vol), pan, freq, loop);
 }
 
 } // namespace

@@ -85,6 +85,12 @@ void tellfailure(const char *text);
 // What a player can do about a missing or damaged file of the game.
 const char *missingfilehint();
 
+// Waits, giving the platform its turn, until every instrument the tracks
+// play is in the game's folder, or a close is requested. A web page loads
+// those its title's track does not play behind the title screen; elsewhere
+// they are all there from the start, and this returns at once.
+void awaitinstruments();
+
 // Takes the window off the screen at once when the game quits, before the
 // library's own shutdown.
 void hidewindow();
@@ -124,6 +130,18 @@ bool soundwritesfailing(std::chrono::milliseconds span);
 
 // Before the sound starts again: the writes of the old device are forgotten.
 void forgetsoundwrites();
+
+// Whether the platform holds the sound device back for now, by its own
+// rule rather than by a failure: a browser keeps a page silent until its
+// first key press, click or touch. The mixer does not run meanwhile, and
+// the sound watch waits instead of reopening the sound. Elsewhere, never.
+bool soundheldback();
+
+// While play holds (paused, or the window away) with its music paused: the
+// platform may stop its sound device once what still sounds has ended, to
+// spare the machine, and starts it again when the hold ends. Elsewhere
+// the device plays on, silent.
+void restsound(bool resting);
 
 // How many times since start the sound device ran dry (the machine too busy
 // to feed it): what follows plays late by the silence left. Where the

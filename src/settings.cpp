@@ -87,6 +87,9 @@ bool readsetting(settings &s, const std::string &key, const std::string &value, 
     if (key == "effects_volume") {
         return readvolume(value, s.effectsvolume);
     }
+    if (key == "sound") {
+        return readswitch(value, s.sound);
+    }
     known = false;
     return false;
 }
@@ -102,6 +105,8 @@ void resetsetting(settings &s, const std::string &key)
         s.musicvolume = defaults.musicvolume;
     } else if (key == "effects_volume") {
         s.effectsvolume = defaults.effectsvolume;
+    } else if (key == "sound") {
+        s.sound = defaults.sound;
     }
 }
 
@@ -112,6 +117,9 @@ const char *allowed(const std::string &key)
     }
     if (key == "fullscreen") {
         return "yes or no";
+    }
+    if (key == "sound") {
+        return "on or off";
     }
     return "0 to 255";
 }
@@ -256,11 +264,12 @@ std::string formatsettings(const settings &s)
 {
     std::ostringstream out;
     out << "# Earthguard's settings, written by the game when they change.\n"
-        << "# scale: auto or 1 to 4; fullscreen: yes or no; volumes: 0 to 255.\n"
+        << "# scale: auto or 1 to 4; fullscreen: yes or no; volumes: 0 to 255; sound (F2): on or off.\n"
         << "scale = " << (s.scale == AUTO_SCALE ? std::string("auto") : std::to_string(s.scale)) << "\n"
         << "fullscreen = " << (s.fullscreen ? "yes" : "no") << "\n"
         << "music_volume = " << s.musicvolume << "\n"
         << "effects_volume = " << s.effectsvolume << "\n"
+        << "sound = " << (s.sound ? "on" : "off") << "\n"
         << "# The keys of each action, one or two: a to z, 0 to 9, space, enter,\n"
         << "# escape, tab, left, right, up, down, f1 to f12, ... (see the README).\n";
     bool pad = false;

@@ -31,6 +31,7 @@ struct settings {
     bool fullscreen = false;
     int musicvolume = MAX_VOLUME;
     int effectsvolume = MAX_VOLUME;
+    bool sound = true;  // F2's switch
     keymap keys = defaultkeys();
 
     bool operator==(const settings &) const = default;

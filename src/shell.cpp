@@ -58,6 +58,7 @@ void init()
     readgamesettings();
     musicvolume = gamesettings.musicvolume;
     effectsvolume = gamesettings.effectsvolume;
+    soundon = gamesettings.sound;
     if (!openwindow()) {
         failstartup("could not open the window");
     }

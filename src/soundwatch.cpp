@@ -157,6 +157,12 @@ void watchsound()
         return;
     }
     steady::time_point now = steady::now();
+    // A device the platform holds back (a page before its first key) is
+    // not a failure: the watch starts over once it plays.
+    if (soundheldback()) {
+        lastmove = lastcheck = now;
+        return;
+    }
     if (!started) {
         if (now - lasttry > RETRY) {
             reinstall();
@@ -177,6 +183,7 @@ int playtrack(MIDI *midi, int loop)
 {
     track = midi;
     trackloops = loop;
+    mixfortrack(midi);
     return started ? play_midi(midi, loop) : 0;
 }
 

@@ -17,7 +17,7 @@ void startsound();
 // Once per frame: when the silent voice has not moved for a while although
 // frames went on, or the sound never started, reinstalls the sound now and
 // then and restarts the looping track that was playing, with a line on
-// stderr.
+// stderr. A device the platform holds back (soundheldback()) is waited for.
 void watchsound();
 
 // The game's tracks start and stop here, so that the watch knows which one

@@ -29,12 +29,15 @@ int pitch = 1000;
 bool newlevel = false;
 bool paused = false;
 
-// The clock is read before the generator's number is drawn.
+// The clock is read before the generator's number is drawn. The two are
+// added as unsigned numbers, so that the seed is their sum modulo 2^32 on
+// every platform: where time_t and int are 32 bits (WebAssembly), a signed
+// sum overflows on most draws.
 void reseed()
 {
     time_t now = gameclock(0);
     int r = rand();
-    srand(static_cast<unsigned int>(now + r));
+    srand(static_cast<unsigned int>(now) + static_cast<unsigned int>(r));
 }
 
 void respawn(int32_t &x, int32_t &y)

@@ -92,8 +92,8 @@ emcmake cmake -S "$top" -B "$build/game" -DCMAKE_FIND_ROOT_PATH="$deps" \
 cmake --build "$build/game" -j "$jobs" --target earthguard
 
 version=$(sed -n 's/^project(earthguard VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
-"$python" "$top/tools/build/package-web.py" site --game "$build/game" --source "$top" \
-      --icon "$build/icons/hicolor/32x32/apps/earthguard.png" --out "$build/site"
+"$python" "$top/tools/build/package-web.py" site --game "$build/game" --data "$build/data" --source "$top" \
+      --icons "$build/icons" --version "$version" --out "$build/site"
 zip="$build/earthguard-$version-web.zip"
 "$python" "$top/tools/build/package-web.py" zip --site "$build/site" --source "$top" --version "$version" --out "$zip"
 echo "$zip"

@@ -20,7 +20,7 @@ play="build-essential cmake pkg-config liballegro4-dev freepats
       python3 python3-pil python3-numpy python3-mido fonts-dejavu-core fonts-dejavu-extra"
 deb="dpkg-dev"
 windows="g++-mingw-w64-x86-64-posix googletest patch"
-web="emscripten patch"
+web="emscripten patch python3-brotli"
 web_test="chromium python3-websocket"
 windows_test="wine wine64 xvfb xdotool x11-apps x11-utils x11-xkb-utils imagemagick pulseaudio pulseaudio-utils"
 test="libgtest-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick sox alsa-utils timidity

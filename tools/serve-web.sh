@@ -4,8 +4,11 @@
 #
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-# Serves the web build's site (tools/build-web.sh) on this machine only.
-#   tools/serve-web.sh [SITE_DIR] [PORT]   (default: build-web/site, 8000)
+# Serves the web build's site (tools/build-web.sh) on this machine only,
+# each file compressed where the site has a compressed copy of it and the
+# browser takes it (tools/build/serve-site.py).
+#   tools/serve-web.sh [SITE_DIR] [PORT]   (default: build-web/site, 8000;
+#                                           port 0: a free one)
 # Stop it with Ctrl+C.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,5 +20,4 @@ if [ ! -f "$site/index.html" ]; then
     echo "serve-web: no site in $site: run tools/build-web.sh first" >&2
     exit 1
 fi
-echo "Earthguard is at http://127.0.0.1:$port/ (Ctrl+C stops the server)"
-exec "$python" -m http.server --bind 127.0.0.1 --directory "$site" "$port"
+exec "$python" "$top/tools/build/serve-site.py" "$site" "$port"

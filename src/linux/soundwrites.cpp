@@ -73,3 +73,9 @@ void forgetsoundwrites()
 {
     failingsince.store(NOT_FAILING);
 }
+
+// ALSA never holds a device back: a device that does not play has failed.
+bool soundheldback() { return false; }
+
+// ALSA's device plays on through a hold; it costs little.
+void restsound(bool) {}

@@ -25,3 +25,6 @@ const char *missingfilehint()
 void hidewindow() {}
 
 int letterkey(char letter) { return KEY_A + (letter - 'A'); }
+
+// The instruments are installed with the game.
+void awaitinstruments() {}

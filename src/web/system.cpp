@@ -11,6 +11,19 @@
 
 #include <allegro.h>
 #include <cstdio>
+#include <emscripten.h>
+
+#include "platform.h"
+
+// The page sets it once the music's package is in the game's folder.
+EM_JS(int, instrumentsready, (), { return Module.instrumentsReady ? 1 : 0; });
+
+namespace {
+
+// How often the wait for the instruments looks again.
+constexpr unsigned int INSTRUMENTS_LOOK_MS = 50;
+
+} // namespace
 
 void entergamefolder() {}
 
@@ -23,3 +36,12 @@ const char *missingfilehint() { return "The page's data did not load whole: relo
 void hidewindow() {}
 
 int letterkey(char letter) { return KEY_A + (letter - 'A'); }
+
+// The page loads the instruments the title does not play behind the title
+// screen (src/web/page/loader.js).
+void awaitinstruments()
+{
+    while (!instrumentsready() && !closerequested()) {
+        emscripten_sleep(INSTRUMENTS_LOOK_MS);
+    }
+}

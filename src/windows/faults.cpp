@@ -100,3 +100,7 @@ bool soundwritesfailing(std::chrono::milliseconds) { return false; }
 void forgetsoundwrites() {}
 
 long soundunderruns() { return 0; }
+
+bool soundheldback() { return false; }
+
+void restsound(bool) {}

@@ -157,3 +157,6 @@ int letterkey(char letter)
     static const lettertable layout = readlayout();
     return layout.keys[letter - 'A'];
 }
+
+// The instruments come in the zip, beside the game.
+void awaitinstruments() {}

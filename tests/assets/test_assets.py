@@ -360,7 +360,8 @@ class SoundTest(unittest.TestCase):
                 self.assertIn(rate, (22050, 44100))
                 peak = np.abs(x).max()
                 self.assertLessEqual(peak, 32767 * 10 ** (-0.9 / 20), "above about -1 dBFS")
-                self.assertGreater(peak, 32767 * 10 ** (-6 / 20), "too quiet")
+                # the effects are balanced in their files: the pickups peak lowest
+                self.assertGreater(peak, 32767 * 10 ** (-12 / 20), "too quiet")
                 self.assertLess(np.abs(x[:4]).max(), 200)
                 self.assertLess(np.abs(x[-4:]).max(), 200)
                 limit = next(v for k, v in self.LIMITS.items() if rel.startswith(k))
@@ -415,6 +416,13 @@ class SoundTest(unittest.TestCase):
             with self.subTest(a=a, b=b):
                 self.assertGreaterEqual(np.abs(bands(a) - bands(b)).max(), 6.0, "same spectrum above 200 Hz")
                 self.assertGreaterEqual(np.abs(envelope(a) - envelope(b)).mean(), 4.0, "same envelope")
+
+    def test_the_heavy_explosion_has_a_body_small_speakers_play(self):
+        # they play little under 250 Hz; it was four fifths of the heavy one
+        x, rate = self.data["explosion/explode2.wav"][4].astype(float), self.data["explosion/explode2.wav"][2]
+        s = np.abs(np.fft.rfft(x)) ** 2
+        f = np.fft.rfftfreq(len(x), 1.0 / rate)
+        self.assertGreaterEqual(s[f >= 250].sum() / s[f >= 20].sum(), 0.25)
 
     def test_explosions_keep_headroom(self):
         for rel in self.EXPLOSIONS:
@@ -507,9 +515,10 @@ class MidiTest(unittest.TestCase):
                 self.assertEqual(total % bar, 0)
                 self.assertTrue(30 <= mid.length <= 60, mid.length)
                 # something sounds on the first beat, so the loop has no gap
+                # (a tick after it, once the channels' volumes are set)
                 first = min(sum(m.time for m in tr[:i + 1]) for tr in mid.tracks
                             for i, m in enumerate(tr) if m.type == "note_on" and m.velocity > 0)
-                self.assertEqual(first, 0)
+                self.assertLessEqual(first, 1)
 
     def test_polyphony_is_modest_and_notes_are_closed(self):
         for rel, mid in self.mids.items():

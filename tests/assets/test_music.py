@@ -31,6 +31,8 @@ TRACKS = ["background/intro.mid"] + LEVELS + ["won/wongame.mid"]
 # each sample that starts together with a track, and the tracks it starts with
 STARTS_WITH = {"levelup/levelup.wav": LEVELS[1:], "won/praise.wav": ["won/wongame.mid"]}
 PAD, BASS, ACC = 0, 1, 2
+BREAKDOWN_WITHIN_S = 20.0   # s from a level's start
+WIN_PAUSE_S = 10.0          # the won game's pause, after which the game ends
 
 OUT = None
 PIECES = {}
@@ -173,6 +175,35 @@ class ArrangementTest(unittest.TestCase):
                           for i in range(len(phrases))]
                 self.assertGreater(len(set(finals)), 1, "every phrase comes home to the same note")
 
+    def test_each_track_states_its_own_rhythms_in_its_first_eight_bars(self):
+        """A player knows a level within its first bars: no bar of the tune's
+        rhythm (its onsets) in one track's first eight bars comes back in
+        another's first eight."""
+        def onsets(rel):
+            return {tuple(onset for onset, _ in bar) for bar in PIECES[rel].tune_phrases()[0] if bar}
+        cells = {rel: onsets(rel) for rel in TRACKS}
+        for a, b in itertools.combinations(TRACKS, 2):
+            with self.subTest(a=name(a), b=name(b)):
+                self.assertFalse(cells[a] & cells[b], "bar rhythms alike")
+
+    def test_breakdowns_come_while_a_good_player_is_still_in_the_level(self):
+        # a good player spends 18-34 s in a level
+        for rel in LEVELS:
+            p = PIECES[rel]
+            with self.subTest(track=name(rel)):
+                start = p.breakdown_bars()[0] * p.bar
+                self.assertLessEqual(p.seconds * start / p.ticks, BREAKDOWN_WITHIN_S)
+
+    def test_the_won_track_comes_home_before_the_game_ends(self):
+        """The game ends 10 s after the win: by then the tune has come to rest
+        on the tonic chord, a note of it held half a bar or more."""
+        p = PIECES["won/wongame.mid"]
+        tonic = {0, 4, 7}   # C major
+        within = p.ticks * WIN_PAUSE_S / p.seconds
+        rests = [n for n in p.channel(*M.TUNE) if n[1] <= within and n[1] - n[0] >= p.bar // 2 and n[3] % 12 in tonic
+                 and {k[3] % 12 for k in p.channel(PAD) if k[0] <= n[0] < k[1]} == tonic]
+        self.assertTrue(rests, "no rest on the tonic within %.0f s" % WIN_PAUSE_S)
+
     def test_velocities_and_channel_volumes_move(self):
         for rel in TRACKS:
             p = PIECES[rel]
@@ -263,7 +294,8 @@ class ArrangementTest(unittest.TestCase):
 # The kicks are the game's own patches (freepats' two ring at 22 and 24 Hz,
 # which small speakers do not play); the rest of the kit is freepats'.
 KICKS = {35, 36}
-LOWEST_DRUM_HZ = 40.0
+LOWEST_DRUM_HZ = 60.0     # every drum but the kick: small speakers play little under it
+LOWEST_KICK_HZ = 40.0
 KICK_BAND = (60.0, 150.0)
 KICK_BAND_SHARE = 0.6
 KICK_RUMBLE_SHARE = 0.02
@@ -298,7 +330,7 @@ class KickPatchTest(unittest.TestCase):
                 self.assertAlmostEqual(root, 440.0 * 2 ** ((key - 69) / 12.0), delta=0.01)
                 self.assertGreaterEqual(power[(freqs >= KICK_BAND[0]) & (freqs < KICK_BAND[1])].sum() / total,
                                         KICK_BAND_SHARE)
-                self.assertLessEqual(power[(freqs >= 20) & (freqs < LOWEST_DRUM_HZ)].sum() / total,
+                self.assertLessEqual(power[(freqs >= 20) & (freqs < LOWEST_KICK_HZ)].sum() / total,
                                      KICK_RUMBLE_SHARE)
                 self.assertLess(np.max(np.abs(x)), 0.95)
                 self.assertLess(np.max(np.abs(x[-20:])), 0.01, "the sample stops with a click")
@@ -342,7 +374,7 @@ class DrumPitchTest(unittest.TestCase):
         band = freqs > 20
         return float(freqs[band][np.argmax(spectrum[band])])
 
-    def test_no_drum_but_the_kick_rings_under_40_hz(self):
+    def test_no_drum_but_the_kick_rings_under_60_hz(self):
         used = {}
         for rel in TRACKS:
             for key in drum_keys(rel) - KICKS:

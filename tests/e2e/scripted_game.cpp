@@ -35,8 +35,17 @@
 // SECONDS it fires on every frame it can, and the shots take turns: one
 // brings down the parked rock, one flies off into the sky, one hits a
 // pickup (green, yellow and pink in turn). Each sample the game plays is
-// printed as "sample NAME". The player's volumes come from the settings
-// file, as in the game.
+// printed as "sample NAME", and at the frame's retrace, once every sample
+// of the frame has started, the volume its voice plays at as "volume NAME
+// V" (0-255, before the mixer's own gain). The player's volumes come from
+// the settings file, as in the game.
+//
+//     cd BUILD && ./earthguard_scripted --stack N SECONDS
+//
+// plays level N as --level does, and every STACK_SECONDS three rocks land
+// in one frame (while the shots go on), as rocks that come in together do
+// in a real game; each landing is printed as "landing", and the population
+// they cost is given back.
 //
 // Each line of output is a moment of the run: seconds since start, then
 // what happened: "title", "play", "score N", "level N", "quit"; "track"
@@ -57,6 +66,8 @@
 #include "platform.h"
 #include "shell.h"
 #include "world.h"
+
+#include <utility>
 
 namespace {
 
@@ -117,6 +128,9 @@ void framewith(int k)
 long underrunstold = 0;
 void (*libraryretrace)() = nullptr; // the game's own, set at start-up
 
+// The samples started since the last retrace, by name, with their voices.
+std::vector<std::pair<const char *, int>> thisframe;
+
 void retraceandtellunderruns()
 {
     long underruns = soundunderruns();
@@ -124,6 +138,11 @@ void retraceandtellunderruns()
         underrunstold = underruns;
         milestone("underrun");
     }
+    for (const auto &[name, voice] : thisframe) {
+        printf("%.3f volume %s %d\n", elapsed(), name, voice >= 0 ? voice_get_volume(voice) : -1);
+    }
+    fflush(stdout);
+    thisframe.clear();
     libraryretrace();
 }
 
@@ -254,13 +273,17 @@ int namedsample(const SAMPLE *spl, int vol, int pan_, int freq, int loop)
                  {hit1, "hit1"},          {hit2, "hit2"},           {greenhealth, "green"},
                  {yellowhealth, "yellow"}, {pinkhealth, "pink"},     {praise, "praise"},
                  {gameend, "gameend"},    {nextlevel, "levelup"}};
+    const char *name = "other";
     for (const auto &n : names) {
         if (n.sample == spl) {
+            name = n.name;
             printf("%.3f sample %s\n", elapsed(), n.name);
             fflush(stdout);
         }
     }
-    return librarysample(spl, vol, pan_, freq, loop);
+    const int voice = librarysample(spl, vol, pan_, freq, loop);
+    thisframe.emplace_back(name, voice);
+    return voice;
 }
 
 void namesamples()
@@ -307,7 +330,33 @@ void firingframe(int &shots)
     }
 }
 
-int playlevel(int level, double seconds)
+// Three rocks put on the ground line land in the frame that paints them.
+constexpr int LANDERS = 3;
+constexpr int LANDER_SLOT = 1;
+constexpr int LANDER_X = 60;
+constexpr int LANDER_SPACING = 60;
+constexpr int GROUND_Y = 490;
+constexpr double STACK_SECONDS = 0.8;
+
+void landingframe(int &shots)
+{
+    parkworld(shots % 3 == 0);
+    for (int i = 0; i < LANDERS; i++) {
+        asteroid &a = gameasteroids[LANDER_SLOT + i];
+        a.x = LANDER_X + i * LANDER_SPACING;
+        a.y = GROUND_Y;
+    }
+    const int health = cgame->getHealth();
+    milestone("landing");
+    const int before = lastshot;
+    framewith(KEY_SPACE);
+    if (lastshot > before) {
+        shots++;
+    }
+    cgame->modifyhealth(health - cgame->getHealth());
+}
+
+int playlevel(int level, double seconds, bool stacked)
 {
     if (level < 1 || level > LEVELS) {
         fprintf(stderr, "earthguard_scripted: no level %d (1 to %d)\n", level, LEVELS);
@@ -339,9 +388,13 @@ int playlevel(int level, double seconds)
     }
     milestone("level", level);
     const double until = elapsed() + seconds;
+    double nextlanding = elapsed() + STACK_SECONDS;
     while (elapsed() < until) {
         if (cgame->isOver()) {
             showbuffer();
+        } else if (stacked && elapsed() >= nextlanding) {
+            landingframe(shots);
+            nextlanding += STACK_SECONDS;
         } else {
             firingframe(shots);
         }
@@ -361,10 +414,14 @@ int main(int argc, char **argv)
         return playtrack(argv[2], stretchesfrom(argc - 3, argv + 3));
     }
     if (argc == 4 && strcmp(argv[1], "--level") == 0) {
-        return playlevel(atoi(argv[2]), atof(argv[3]));
+        return playlevel(atoi(argv[2]), atof(argv[3]), false);
+    }
+    if (argc == 4 && strcmp(argv[1], "--stack") == 0) {
+        return playlevel(atoi(argv[2]), atof(argv[3]), true);
     }
     if (argc > 2) {
-        fprintf(stderr, "usage: earthguard_scripted [SECONDS] | --track NAME SECONDS [FROM_BEAT...] | --level N SECONDS\n");
+        fprintf(stderr, "usage: earthguard_scripted [SECONDS] | --track NAME SECONDS [FROM_BEAT...] | --level N SECONDS"
+                        " | --stack N SECONDS\n");
         return 2;
     }
     return play(argc == 2 ? atof(argv[1]) : 5.0);

@@ -12,13 +12,18 @@ from PulseAudio null sinks, several runs side by side (mixfacts.py measures)."""
 import tempfile
 import unittest
 
+import numpy
+
 import mixfacts
 
 PEAK_LIMIT = -1.0         # dBFS, sample peak
 TRUE_PEAK_LIMIT = -1.0    # dBTP, 4x oversampled
-SHOT_OVER_MUSIC = 3.0     # LU: a shot's onset over the music's short-term loudness
-EXPLOSION_OVER_MUSIC = 0.0
-SAME_GAIN = 0.5           # dB: every sample plays at the mixer's one gain for effects
+# LU: a shot's onset, an explosion's first 400 ms, over the music's
+# short-term loudness around it: within reach of each other
+SHOT_OVER_MUSIC = (3.0, 6.0)
+EXPLOSION_OVER_MUSIC = (2.0, 6.0)
+TUNE_OVER_EFFECTS = 0.5   # share of the moments the music is louder than the effects in the tune's octaves
+SAME_GAIN = 0.5           # dB: every sample plays at the gain its voice's volume gives
 GOOD_MATCH = 0.25         # normalised correlation of a placed sample with the recording
 # Each level's run fires about every 0.29 s for ten seconds; the shots and
 # explosions judged are those with a whole short-term window of play around them.
@@ -28,7 +33,12 @@ SILENT_LUFS = -70.0       # what is left of a silenced part
 SAME_LOUDNESS = 1.0       # LU: the same music through the same stretch of play
 TUNE_OVER_REST = 3.0      # LU: the tune alone over everything else
 TUNE_ON_TOP = 0.9         # share of the moments the tune sounds in which it is the louder
-LEVEL_RISE = 0.3          # LU: each level's theme over the one before (intro first)
+LEVEL_RISE = 1.0          # LU: each level's theme over the one before
+TITLE_WITHIN = 3.0        # LU: the title's music against level 1's play
+WHOLE_GAME = (-20.0, -16.0)  # LUFS: title, six levels and the won game, one after another
+LOW_BAND_SHARE = 0.15     # of each track's energy between 60 and 250 Hz
+HIGH_BAND_SHARE = 0.08    # of the output's energy in play between 3 and 6 kHz
+EXPLOSIONS_ALIKE = 1.0    # LU: the heavy explosion's first 400 ms against the other two's
 BREAKDOWN_WITHIN = 3.0    # LU: a breakdown against its theme
 LOOP_DIP = 6.0            # LU: the quietest moment about the restart under the run's median
 KICK_BAND_SHARE = 0.5     # of the kick's energy between 60 and 150 Hz
@@ -86,7 +96,7 @@ class MixAsHeard(unittest.TestCase):
                     self.assertGreaterEqual(f["top_" + stretch], TUNE_ON_TOP, "share of moments on top")
 
     def test_intensity_rises_at_every_level(self):
-        order = ["intro"] + ["level%d" % n for n in range(1, 7)]
+        order = ["level%d" % n for n in range(1, 7)]
         for before, after in zip(order, order[1:]):
             a, b = self.tracks[before], self.tracks[after]
             with self.subTest(before=before, after=after):
@@ -105,6 +115,21 @@ class MixAsHeard(unittest.TestCase):
         for name, f in self.tracks.items():
             with self.subTest(track=name):
                 self.assertLessEqual(f["loop_dip"], LOOP_DIP, "quietest moment about the restart (LU)")
+
+    def test_the_music_has_a_body_small_speakers_play(self):
+        for name, f in self.tracks.items():
+            with self.subTest(track=name):
+                self.assertGreaterEqual(f["low_band"], LOW_BAND_SHARE, "share in 60-250 Hz")
+
+    def test_one_loudness_for_the_whole_game(self):
+        """The title's music as loud as level 1's play, give or take, and the
+        whole game where players' devices and other games sit."""
+        title = self.tracks["intro"]
+        self.assertLessEqual(abs(title["loudness"] - self.levels["level1"]["play_loudness"]), TITLE_WITHIN,
+                             "title %.1f LUFS, level 1 %.1f" % (title["loudness"], self.levels["level1"]["play_loudness"]))
+        whole = mixfacts.whole_game(title["theme"], {n: self.levels[mixfacts.LEVEL_NAMES[n]] for n in mixfacts.LEVELS})
+        self.assertGreaterEqual(whole, WHOLE_GAME[0])
+        self.assertLessEqual(whole, WHOLE_GAME[1])
 
     def test_the_kick_sounds_where_small_speakers_play(self):
         for name, f in self.tracks.items():
@@ -128,12 +153,14 @@ class MixAsHeard(unittest.TestCase):
         for name, placed in self.alone.items():
             with self.subTest(name + ", the music at 0"):
                 self.assertTrue(placed, "no samples found")
-                gains = sorted(p.gain for p in placed)
+                self.assertTrue(all(p.volume for p in placed), "a sample's volume untold or 0")
+                # the gain against the file per step of the voice's volume
+                gains = sorted(p.gain / p.volume for p in placed)
                 median = gains[len(gains) // 2]
                 for p in placed:
                     self.assertGreater(p.match, GOOD_MATCH, "%s at %.2f s" % (p.name, p.seconds))
-                    self.assertLess(abs(mixfacts.db(p.gain / median)), SAME_GAIN,
-                                    "%s at %.2f s: gain %.3f against %.3f" % (p.name, p.seconds, p.gain, median))
+                    self.assertLess(abs(mixfacts.db(p.gain / p.volume / median)), SAME_GAIN,
+                                    "%s at %.2f s: gain %.3f at volume %d" % (p.name, p.seconds, p.gain, p.volume))
 
     def test_the_level_up_call_and_pickups_sound_in_play(self):
         expected = {"levelup", "green", "yellow", "pink"}
@@ -144,23 +171,42 @@ class MixAsHeard(unittest.TestCase):
                 self.assertTrue(expected <= set(f["played"]), f["played"])
         self.assertIn("praise", self.levels["won"]["played"])
 
-    def test_shots_carry_over_the_music(self):
+    def test_shots_and_explosions_stand_within_reach_of_the_music(self):
         for name, f in self.levels.items():
             if name == "won":
                 continue
-            with self.subTest(name):
-                self.assertGreaterEqual(len(f["shots"]), LEAST_SHOTS)
-                for p, over in f["shots"]:
-                    self.assertGreaterEqual(over, SHOT_OVER_MUSIC, "%s at %.2f s" % (p.name, p.seconds))
+            for kind, least, (low, high) in (("shots", LEAST_SHOTS, SHOT_OVER_MUSIC),
+                                             ("explosions", LEAST_EXPLOSIONS, EXPLOSION_OVER_MUSIC)):
+                with self.subTest(name, kind=kind):
+                    self.assertGreaterEqual(len(f[kind]), least)
+                    for p, over in f[kind]:
+                        self.assertGreaterEqual(over, low, "%s at %.2f s" % (p.name, p.seconds))
+                        self.assertLessEqual(over, high, "%s at %.2f s" % (p.name, p.seconds))
 
-    def test_explosions_at_least_level_with_the_track(self):
+    def test_the_tune_carries_over_the_effects_in_its_octaves(self):
         for name, f in self.levels.items():
             if name == "won":
                 continue
             with self.subTest(name):
-                self.assertGreaterEqual(len(f["explosions"]), LEAST_EXPLOSIONS)
-                for p, over in f["explosions"]:
-                    self.assertGreaterEqual(over, EXPLOSION_OVER_MUSIC, "%s at %.2f s" % (p.name, p.seconds))
+                self.assertGreaterEqual(f["tune_over_effects"], TUNE_OVER_EFFECTS)
+
+    def test_play_leaves_the_ear_room_where_it_tires(self):
+        for name, f in self.levels.items():
+            with self.subTest(name):
+                self.assertLessEqual(f["high_share"], HIGH_BAND_SHARE, "share in 3-6 kHz")
+
+    def test_the_heavy_explosion_is_as_loud_as_the_others(self):
+        for name, f in self.levels.items():
+            explosions = {}
+            for p, _ in f["explosions"]:
+                explosions.setdefault(p.name, []).append(mixfacts.sample_loudness(p, mixfacts.MOMENTARY))
+            if "explode2" not in explosions or len(explosions) < 2:
+                continue
+            heavy = numpy.median(explosions.pop("explode2"))
+            others = numpy.median([v for values in explosions.values() for v in values])
+            with self.subTest(name):
+                self.assertLessEqual(abs(heavy - others), EXPLOSIONS_ALIKE,
+                                     "explode2 %.1f LUFS, the others %.1f" % (heavy, others))
 
     def test_the_players_volumes_scale_music_and_effects_apart(self):
         """Level 1's run at the player's volumes (music, effects), against

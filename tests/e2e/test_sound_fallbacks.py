@@ -4,7 +4,7 @@
 
 """Sound that degrades step by step on Linux as on Windows
 (tests/windows/test_sound_degrades.py): a copy of the game's folder whose
-allegro.cfg names no patch set that exists, whose instruments are gone
+allegro.cfg names no patch set that exists or none at all, whose instruments are gone
 while the index and the game's own kick drums remain, or that has no
 allegro.cfg at all, plays its sound effects without music. The title is
 listened to for longer than the title track's bar: the kick drum, the
@@ -18,10 +18,21 @@ from banners import banner_pixels
 from listening import BANNER_PAUSE, Run, SILENCE_LEVEL, TITLE_LISTEN
 
 
+MISSING = "is missing; playing without music"
+
+
 def patches_nowhere(folder):
     with open(os.path.join(folder, "allegro.cfg"), "w") as f:
         f.write("[sound]\npatches = %s\n" % os.path.join(folder, "no-such-patches.cfg"))
-    return None
+    return MISSING
+
+
+def no_patches_line(folder):
+    with open(os.path.join(folder, "allegro.cfg")) as f:
+        kept = [line for line in f if not line.strip().startswith("patches")]
+    with open(os.path.join(folder, "allegro.cfg"), "w") as f:
+        f.writelines(kept)
+    return MISSING
 
 
 def instruments_gone(folder):
@@ -32,20 +43,20 @@ def instruments_gone(folder):
     with open(os.path.join(folder, "patches.cfg"), "w") as f:
         f.write(index)
     set_patches(folder, os.path.join(folder, "patches.cfg"))
-    return "is missing; playing without music"
+    return MISSING
 
 
 def no_config(folder):
     os.remove(os.path.join(folder, "allegro.cfg"))
-    return None
+    return MISSING
 
 
 class EffectsWithoutMusic(unittest.TestCase):
 
     def test_a_shot_is_heard_and_the_title_is_silent(self):
         shot = wav("sounds/gun/shot.wav")
-        cases = (("patch set missing", patches_nowhere), ("instruments gone", instruments_gone),
-                 ("no allegro.cfg", no_config))
+        cases = (("patch set missing", patches_nowhere), ("no patches line", no_patches_line),
+                 ("instruments gone", instruments_gone), ("no allegro.cfg", no_config))
         for name, breaks in cases:
             with self.subTest(case=name), tempfile.TemporaryDirectory() as folder:
                 copy_data_folder(folder)
@@ -66,8 +77,7 @@ class EffectsWithoutMusic(unittest.TestCase):
                 self.assertLess(loudest(run.signal(), title_end - TITLE_LISTEN, title_end), SILENCE_LEVEL,
                                 "music without patches")
                 run.close()
-                if said:
-                    self.assertIn(said, run.game.text())
+                self.assertEqual(run.game.text().count(said), 1, run.game.text())
 
 
 if __name__ == "__main__":

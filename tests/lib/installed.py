@@ -313,7 +313,8 @@ def check_installed_files(test, layout):
                     "F11 or Alt+Enter", "Esc"):
             test.assertIn(key, keys)
         pad = page[page.index("GAMEPAD"):page.index("EXIT STATUS")]
-        for control in ("Start", "A fire", "left stick or d-pad", "LB and RB", "Back, held for a second"):
+        for control in ("Start", "A or the right trigger fire", "left stick or d-pad", "LB and RB",
+                        "Back, held for a second"):
             test.assertIn(control, pad)
         for number in ("150", "20, 40, 60, 80 and 100", "population of 0"):
             test.assertIn(number, page)

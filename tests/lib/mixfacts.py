@@ -80,6 +80,13 @@ MAX_SHIFT = 5.0
 OVERSAMPLE = 4
 SILENT = 0.001         # below this the output is silent (-60 dBFS)
 FIT_RANGE = 20.0       # dB: the part of the samples their gains are fitted on
+ABSOLUTE_GATE = -70.0  # LUFS
+RELATIVE_GATE = 10.0   # LU
+# Play as the player hears it: from this long after the level's start (the
+# banner's pause, the level-up call) to the end of the run.
+LEVEL_SETTLE = 2.5
+HIGH_BAND = (3000.0, 6000.0)  # Hz: where ears tire first
+LOW_BAND = (60.0, 250.0)      # Hz: the body small speakers still play
 
 
 # Levels
@@ -167,6 +174,40 @@ def short_term_range(weighted_signal, start, end, hop=0.1):
     return min(values), max(values)
 
 
+def gated_loudness(stereo):
+    """Integrated loudness (LUFS) as BS.1770 gates it: 0.4 s blocks every
+    0.1 s, those under -70 LUFS left out, then those 10 LU under the mean of
+    the rest."""
+    k = weighted(stereo)
+    size, step = int(MOMENTARY * CAPTURE_RATE), int(0.1 * CAPTURE_RATE)
+    power = numpy.array([float(numpy.sum(numpy.mean(k[i:i + size] ** 2, axis=0)))
+                         for i in range(0, max(1, k.shape[0] - size), step)])
+    power = power[-0.691 + 10 * numpy.log10(numpy.maximum(power, 1e-24)) > ABSOLUTE_GATE]
+    if power.size == 0:
+        return -240.0
+    relative = -0.691 + 10 * numpy.log10(power.mean()) - RELATIVE_GATE
+    power = power[-0.691 + 10 * numpy.log10(power) > relative]
+    return -0.691 + 10 * numpy.log10(power.mean())
+
+
+def band_only(mono, lo, hi):
+    """The signal with only its energy in [lo, hi) Hz."""
+    spectrum = numpy.fft.rfft(mono)
+    freqs = numpy.fft.rfftfreq(mono.size, 1.0 / CAPTURE_RATE)
+    spectrum[(freqs < lo) | (freqs >= hi)] = 0
+    return numpy.fft.irfft(spectrum, mono.size)
+
+
+def louder_in_band(a, b, lo, hi):
+    """The share of the moments (0.4 s, every 0.1 s) in which stereo `a` has
+    more energy than `b` between lo and hi Hz."""
+    x, y = band_only(a.mean(axis=1), lo, hi), band_only(b.mean(axis=1), lo, hi)
+    size, step = int(MOMENTARY * CAPTURE_RATE), int(MOMENTARY_HOP * CAPTURE_RATE)
+    moments = [(numpy.mean(x[i:i + size] ** 2), numpy.mean(y[i:i + size] ** 2))
+               for i in range(0, max(1, x.size - size), step)]
+    return float(numpy.mean([m > e for m, e in moments])) if moments else 0.0
+
+
 # Recording
 
 class Run:
@@ -241,6 +282,14 @@ class Run:
         """(time on the program's clock, name) of every sample it played."""
         return [(at, said[1]) for at, said in self.lines if said[:1] == ["sample"]]
 
+    def volume_of(self, at, name):
+        """The volume (0-255) the voice of the sample started at `at` played
+        at, told at its frame's retrace; None if the program never told it."""
+        for when, said in self.lines:
+            if said[:2] == ["volume", name] and at - SAME_FRAME <= when:
+                return int(said[2])
+        return None
+
 
 _templates = {}
 
@@ -271,8 +320,9 @@ class Placed:
     """A sample found in the recording: where it starts, how loud the mixer
     played it (its gain against the file) and how well it matched."""
 
-    def __init__(self, name, start, gain, match):
+    def __init__(self, name, start, gain, match, volume=None):
         self.name, self.start, self.gain, self.match = name, start, gain, match
+        self.volume = volume
         self.whole = True
 
     @property
@@ -343,12 +393,12 @@ def place_samples(run):
         if start is None:
             lost.append((at, group))
         elif start >= 0:
-            found.extend(settled(run, group, start, taken))
+            found.extend(settled(run, group, start, taken, at))
     for at, group in lost:
         claimed = [a for name in group for a in taken.get(name, ())]
         start = place_group(run, group, at, int(WIDE * CAPTURE_RATE), block, claimed, -numpy.inf)
         if start >= 0:
-            found.extend(settled(run, group, start, taken))
+            found.extend(settled(run, group, start, taken, at))
     # the sounds stop as the program quits: a sample started just before is
     # cut, and is taken out of the music but not judged
     quit_at = (run.moment("quit") if run.has("quit") else run.mono.size / CAPTURE_RATE) - QUIT_MARGIN
@@ -385,11 +435,13 @@ def place_group(run, group, at, within, apart, claimed, least):
     return lo + best if scores[best] >= least else None
 
 
-def settled(run, group, start, taken):
-    """The group's samples placed about `start`, each start noted as taken."""
+def settled(run, group, start, taken, at):
+    """The group's samples placed about `start`, each start noted as taken,
+    with the volume the program told for it (the group started at `at`)."""
     out = []
     for name, at_ in zip(group, settle(run.mono, group, start)):
-        out.append(Placed(name, at_, 0.0, float(correlate(run.mono, template(name), at_, at_ + 1)[0])))
+        out.append(Placed(name, at_, 0.0, float(correlate(run.mono, template(name), at_, at_ + 1)[0]),
+                          run.volume_of(at, name)))
         taken.setdefault(name, []).append(at_)
     return out
 
@@ -511,10 +563,50 @@ def play_figures(run):
             shots.append((p, sample_loudness(p, SHOT_ONSET) - around))
         elif p.name in EXPLOSIONS:
             explosions.append((p, sample_loudness(p, MOMENTARY) - around))
-    effects = run.stereo - music_alone(run, placed)
-    return {"peak": sample_peak(part), "true_peak": true_peak(part), "clipped": clipped(part),
-            "effects_peak": sample_peak(effects), "placed": placed, "shots": shots, "explosions": explosions,
-            "played": sorted({p.name for p in placed})}
+    alone = music_alone(run, placed)
+    effects = run.stereo - alone
+    f = {"peak": sample_peak(part), "true_peak": true_peak(part), "clipped": clipped(part),
+         "effects_peak": sample_peak(effects), "placed": placed, "shots": shots, "explosions": explosions,
+         "played": sorted({p.name for p in placed})}
+    # play as heard once the level has begun: its loudness, the share of its
+    # energy where ears tire, and the music against the effects in the
+    # tune's octaves
+    level = [w for w in run.lines if w[1][:1] == ["level"]]
+    since = (level[0][0] + run.shift_at(level[0][0]) if level else start) + LEVEL_SETTLE
+    a, b = int(since * CAPTURE_RATE), int((end - QUIT_MARGIN) * CAPTURE_RATE)
+    f["play"] = run.stereo[a:b]
+    f["play_loudness"] = gated_loudness(f["play"])
+    f["music_loudness"] = loudness(weighted(alone[a:b]))
+    f["high_share"] = band_share(f["play"], *HIGH_BAND)
+    if level:
+        f["track"] = LEVEL_TRACKS[int(level[0][1][1])]
+    else:
+        f["track"] = LEVEL_TRACKS[1]
+    f["tune_over_effects"] = louder_in_band(alone[a:b], effects[a:b], *tune_octaves(f["track"]))
+    return f
+
+
+# The track each run's level plays (7: the won game).
+LEVEL_TRACKS = {n: "level%d" % n for n in range(1, 7)}
+LEVEL_TRACKS[7] = "wongame"
+
+
+def tune_octaves(name):
+    """The band the track's tune plays in (Hz), a semitone beyond its lowest
+    and its highest note."""
+    midi = mido.MidiFile(os.path.join(os.path.abspath(BUILD_DIR), "sounds", TRACK_FILES[name]))
+    keys = [m.note for t in midi.tracks for m in t
+            if m.type == "note_on" and m.velocity and m.channel in TUNE_CHANNELS]
+
+    def hz(k):
+        return 440.0 * 2 ** ((k - 69) / 12.0)
+    return hz(min(keys) - 1), hz(max(keys) + 1)
+
+
+def whole_game(title, levels):
+    """The loudness of a whole game: the title's music, then each level's
+    play and the won game's, one after another."""
+    return gated_loudness(numpy.concatenate([title] + [f["play"] for _, f in sorted(levels.items())]))
 
 
 def volume_figures(run):
@@ -921,7 +1013,8 @@ def part_figures(layout, runs):
     k = weighted(theme)
     low, high = short_term_range(k, 0.0, theme.shape[0] / CAPTURE_RATE)
     f = {"peak": sample_peak(theme), "true_peak": true_peak(theme), "clipped": clipped(theme),
-         "loudness": loudness(k), "short_low": low, "short_high": high, "bpm": layout.bpm}
+         "loudness": loudness(k), "short_low": low, "short_high": high, "bpm": layout.bpm,
+         "theme": theme, "low_band": band_share(theme, *LOW_BAND)}
     f["tune_theme"], f["top_theme"] = tune_over_rest(span("tune", *theme_span), span("rest", *theme_span))
     if "breakdown" in whole.stretches:
         f["tune_breakdown"], f["top_breakdown"] = tune_over_rest(span("tune", *breakdown_span),
@@ -951,16 +1044,39 @@ def kick_peak(stereo):
     return float(freqs[band][numpy.argmax(power[band])])
 
 
+# Rocks landing together: three in one frame every 0.8 s while the shots go
+# on (earthguard_scripted --stack), at level 4 and at the loudest level.
+STACK_LEVELS = (4, 6)
+STACK_SECONDS = 12.0
+
+
+def stack_jobs(folder):
+    """The stacked landings: {level: job}."""
+    return {n: steady_job(folder, "--stack", n, STACK_SECONDS) for n in STACK_LEVELS}
+
+
+def stack_figures(run):
+    """Peaks of a run of stacked landings, how many landing frames it had,
+    and in how many of them one sample started more than once."""
+    landings = [at for at, said in run.lines if said == ["landing"]]
+    repeated = 0
+    for at in landings:
+        names = [name for when, name in run.samples() if 0 <= when - at < SAME_FRAME]
+        repeated += int(len(names) > len(set(names)))
+    return {"peak": sample_peak(run.stereo), "true_peak": true_peak(run.stereo), "clipped": clipped(run.stereo),
+            "landings": len(landings), "repeated": repeated}
+
+
 def level_jobs(folder):
     """Each level's play: {level: job}."""
     return {n: steady_job(folder, "--level", n, PLAY_SECONDS) for n in LEVELS}
 
 
-def record_all(stations, folder, names=TRACKS, levels=True, volumes=False, alone=False):
+def record_all(stations, folder, names=TRACKS, levels=True, volumes=False, alone=False, stacks=False):
     """Every run asked for, recorded side by side on the stations: {"tracks":
     {name: (layout, {part: run})}, "levels": {level: run}, "volumes":
-    {(music, effects): run}, "alone": {level: run}}; the track parts first,
-    the longest runs."""
+    {(music, effects): run}, "alone": {level: run}, "stacks": {level: run}};
+    the track parts first, the longest runs."""
     groups = {"tracks": part_jobs(folder, names)}
     if levels:
         groups["levels"] = level_jobs(folder)
@@ -968,6 +1084,8 @@ def record_all(stations, folder, names=TRACKS, levels=True, volumes=False, alone
         groups["volumes"] = volume_jobs(folder)
     if alone:
         groups["alone"] = effects_alone_jobs(folder)
+    if stacks:
+        groups["stacks"] = stack_jobs(folder)
     jobs = {(group, key): job for group, some in groups.items() for key, job in some.items()}
     runs = stations.record(jobs)
     out = {group: {key: runs[group, key] for key in some} for group, some in groups.items()}
@@ -977,7 +1095,7 @@ def record_all(stations, folder, names=TRACKS, levels=True, volumes=False, alone
 
 def print_tracks(tracks):
     print("track    BPM   dBFS    dBTP  clip   LUFS  short-term    tune/rest on top  breakdown tune/rest on top"
-          "  loop dip  kick 60-150 Hz <40 Hz peak")
+          "  loop dip  kick 60-150 Hz <40 Hz peak  60-250 Hz")
     for name, (layout, runs) in tracks.items():
         f = part_figures(layout, runs)
         line = "%-8s %3.0f %6.2f  %6.2f  %4d  %5.1f  %5.1f..%5.1f  %+5.1f LU %4.0f %%" % (
@@ -987,9 +1105,32 @@ def print_tracks(tracks):
             line += "  %5.1f %+5.1f LU %4.0f %%" % (f["breakdown"], f["tune_breakdown"], 100 * f["top_breakdown"])
         else:
             line += "  %5s %8s %6s" % ("-", "-", "-")
-        line += "   %5.1f LU   %5.0f %%   %4.1f %% %3.0f Hz" % (
-            f["loop_dip"], 100 * f["kick_band"], 100 * f["kick_low"], f["kick_peak_hz"])
+        line += "   %5.1f LU   %5.0f %%   %4.1f %% %3.0f Hz   %4.1f %%" % (
+            f["loop_dip"], 100 * f["kick_band"], 100 * f["kick_low"], f["kick_peak_hz"], 100 * f["low_band"])
         print(line)
+
+
+def print_play(tracks, levels, stacks):
+    print("play      dBFS    dBTP  clip   LUFS  music  shots over music  explosions over music"
+          "  tune over effects  3-6 kHz")
+    figures = {n: play_figures(run) for n, run in levels.items()}
+    for n, f in figures.items():
+        s = [d for _, d in f["shots"]]
+        e = [d for _, d in f["explosions"]]
+        print("%-8s %6.2f  %6.2f  %4d  %5.1f  %5.1f  %4.1f..%4.1f (%2d)    %4.1f..%4.1f (%2d)          %4.0f %%"
+              "       %4.1f %%" % (
+                  LEVEL_NAMES[n], f["peak"], f["true_peak"], f["clipped"], f["play_loudness"],
+                  f["music_loudness"], min(s, default=0), max(s, default=0), len(s), min(e, default=0),
+                  max(e, default=0), len(e), 100 * f["tune_over_effects"], 100 * f["high_share"]))
+    if "intro" in tracks and 1 in figures:
+        title = part_figures(*tracks["intro"])
+        print("title %.1f LUFS, level 1's play %.1f LUFS; the whole game %.1f LUFS" % (
+            title["loudness"], figures[1]["play_loudness"], whole_game(title["theme"], figures)))
+    for n, run in stacks.items():
+        f = stack_figures(run)
+        print("level %d, three rocks landing together: %6.2f dBFS  %6.2f dBTP  %d clipped  "
+              "(%d landings, %d with a sample started twice or more)" % (
+                  n, f["peak"], f["true_peak"], f["clipped"], f["landings"], f["repeated"]))
 
 
 def main(argv):
@@ -997,21 +1138,12 @@ def main(argv):
     names = [a for a in argv if a in TRACKS] or TRACKS
     with tempfile.TemporaryDirectory() as folder:
         with Stations(folder) as stations:
-            runs = record_all(stations, folder, names, levels=not tracks_only)
-        tracks, levels = runs["tracks"], runs.get("levels", {})
+            runs = record_all(stations, folder, names, levels=not tracks_only, stacks=not tracks_only)
+        tracks, levels, stacks = runs["tracks"], runs.get("levels", {}), runs.get("stacks", {})
         print_tracks(tracks)
-        if not levels:
-            return 0
-        print()
-        print("play      dBFS    dBTP  clipped  effects dBFS  shots over music (LU)  explosions over music (LU)")
-        for n, run in levels.items():
-            f = play_figures(run)
-            s = [d for _, d in f["shots"]]
-            e = [d for _, d in f["explosions"]]
-            print("%-8s %6.2f  %6.2f  %5d   %6.2f       %5.1f..%5.1f (%2d)       %5.1f..%5.1f (%2d)   %s" % (
-                LEVEL_NAMES[n], f["peak"], f["true_peak"], f["clipped"], f["effects_peak"],
-                min(s, default=0), max(s, default=0),
-                len(s), min(e, default=0), max(e, default=0), len(e), " ".join(f["played"])))
+        if levels:
+            print()
+            print_play(tracks, levels, stacks)
     return 0
 
 

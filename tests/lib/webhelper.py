@@ -30,9 +30,13 @@ def the_zip(build=WEB_BUILD):
 
 
 # Run in the page before its own scripts: the time of every picture put on
-# a canvas (the game puts one per frame), kept in window.presents.
+# a canvas (the game puts one for each frame that changes the picture), kept
+# in window.presents, and of every frame's picture the game shows, put or
+# not (the canvas driver tells window.earthguardShown), in window.shown.
 FRAME_PROBE = """
 window.presents = [];
+window.shown = [];
+window.earthguardShown = function () { window.shown.push(performance.now()); };
 (function () {
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function () {
@@ -41,6 +45,23 @@ window.presents = [];
   };
 })();
 """
+
+
+class CompressingServer:
+    """The site as tools/serve-web.sh serves it (precompressed copies, with
+    their Content-Encoding), on a free port of 127.0.0.1, until close()."""
+
+    def __init__(self, folder=None):
+        import subprocess
+        self.process = subprocess.Popen([os.path.join(TOP, "tools", "serve-web.sh"), folder or SITE, "0"],
+                                        stdout=subprocess.PIPE, text=True, start_new_session=True)
+        line = self.process.stdout.readline()
+        self.url = next(word for word in line.split() if word.startswith("http://"))
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+        self.process.stdout.close()
 
 
 def open_probed(chromium, url, timeout=60):

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <allegro.h>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -64,12 +65,17 @@ protected:
 };
 
 // Reference of the generator's use with the fixed clock: a reseed reads the
-// clock, draws one number and seeds with their sum; a spawn reseeds, then
-// draws x in 0..599 and y in -999..0.
+// clock, draws one number and seeds with their sum modulo 2^32; a spawn
+// reseeds, then draws x in 0..599 and y in -999..0.
+inline unsigned int refseed(time_t clock, int r)
+{
+    return static_cast<unsigned int>(static_cast<uint64_t>(clock) + static_cast<uint64_t>(r));
+}
+
 inline void refreseed(time_t clock)
 {
     int r = rand();
-    srand(static_cast<unsigned int>(clock + r));
+    srand(refseed(clock, r));
 }
 
 struct place {

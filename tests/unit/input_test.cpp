@@ -12,6 +12,7 @@
 
 #include "frame.h"
 #include "platform.h"
+#include "settings.h"
 
 namespace {
 
@@ -67,6 +68,25 @@ TEST_P(F2Toggle, InvertsOncePerHeldFrame)
 INSTANTIATE_TEST_SUITE_P(Frames, F2Toggle,
                          ::testing::Values(f2case{1, false}, f2case{2, true}, f2case{3, false},
                                            f2case{4, true}));
+
+// The switch goes to the settings only once F2 is let go: held, it flips
+// on every frame.
+TEST_F(Input, F2sSwitchIsKeptOnceF2IsLetGo)
+{
+    const settings before = gamesettings;
+    holdkeys({KEY_F2});
+    readinput();
+    keepsoundswitch();
+    EXPECT_FALSE(soundon);
+    EXPECT_TRUE(gamesettings.sound) << "kept while F2 is still held";
+    holdkeys({});
+    keepsoundswitch();
+    EXPECT_FALSE(gamesettings.sound);
+    hold({KEY_F2});
+    keepsoundswitch();
+    EXPECT_TRUE(gamesettings.sound);
+    gamesettings = before;
+}
 
 // Enter acts only on the title screen: the background, the "Level 1" banner
 // presented, a 2000 ms pause, then level-one music if sound is on.

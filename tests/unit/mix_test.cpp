@@ -7,7 +7,11 @@
 
 #include <allegro.h>
 
+#include "assets.h"
+#include "common.h"
 #include "mix.h"
+#include "voices.h"
+#include <cmath>
 
 namespace {
 
@@ -82,6 +86,26 @@ TEST_F(Volumes, ApplyingSetsTheLibrarysVolumes)
         EXPECT_GT(d, 0);
         digi = d;
     }
+}
+
+TEST_F(Volumes, TheEffectsRiseWithTheTracksLevelByLevel)
+{
+    resetwithstandins();
+    int before = 0;
+    for (MIDI *track : {level1, level2, level3, level4, level5, level6}) {
+        mixfortrack(track);
+        EXPECT_GT(effectsovertrack(), before);
+        before = effectsovertrack();
+    }
+    // the last level's leaves room for a sample started more than once
+    EXPECT_LE(effectsovertrack() * std::pow(10.0, COPIES_RISE_MOST_DB / 20), FULL_VOLUME + 0.5);
+    mixfortrack(nullptr);
+    EXPECT_EQ(effectsovertrack(), before) << "no track: the effects keep the last track's level";
+    EXPECT_EQ(playedlevel(255), before);
+    effectsvolume = 128;
+    EXPECT_EQ(playedlevel(255), 128 * before / FULL_VOLUME);
+    effectsvolume = 0;
+    EXPECT_EQ(playedlevel(255), 0);
 }
 
 } // namespace

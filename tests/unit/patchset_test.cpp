@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -101,11 +102,23 @@ TEST_F(PatchSet, OneMissingPatchIsNamed)
     }
 }
 
-TEST_F(PatchSet, NoIndexLeavesTheChoiceToTheLibrary)
+TEST_F(PatchSet, NoIndexIsSaidInTheSameOneLine)
 {
-    write("allegro.cfg", "[sound]\npatches = " + (folder / "nowhere.cfg").string() + "\n");
-    set_config_file((folder / "allegro.cfg").string().c_str());
-    EXPECT_EQ(check(true), "");
+    const struct {
+        const char *name;
+        std::string config;
+    } cases[] = {
+        {"an index that is not there", "[sound]\npatches = " + (folder / "nowhere.cfg").string() + "\n"},
+        {"no patches line", "[sound]\nquality = 2\n"},
+    };
+    for (const auto &c : cases) {
+        write("allegro.cfg", c.config);
+        set_config_file((folder / "allegro.cfg").string().c_str());
+        const std::string said = check(false);
+        EXPECT_NE(said.find("index (allegro.cfg's patches) is missing; playing without music\n"), std::string::npos)
+            << c.name << ": " << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.name;
+    }
 }
 
 } // namespace

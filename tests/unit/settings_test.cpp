@@ -25,13 +25,19 @@ struct parsecase {
     int complaints;  // lines on stderr
 };
 
-settings with(int scale, bool fullscreen, int music, int effects) { return {scale, fullscreen, music, effects}; }
+settings with(int scale, bool fullscreen, int music, int effects, bool sound = true)
+{
+    return {scale, fullscreen, music, effects, sound};
+}
 
 const settings DEFAULTS = with(AUTO_SCALE, false, MAX_VOLUME, MAX_VOLUME);
 
 const parsecase PARSE_CASES[] = {
     {"empty", "", DEFAULTS, 0},
-    {"every key", "scale = 3\nfullscreen = yes\nmusic_volume = 100\neffects_volume = 0\n", with(3, true, 100, 0), 0},
+    {"every key", "scale = 3\nfullscreen = yes\nmusic_volume = 100\neffects_volume = 0\nsound = off\n",
+     with(3, true, 100, 0, false), 0},
+    {"sound on", "sound = on\n", DEFAULTS, 0},
+    {"sound muted", "sound = muted\n", DEFAULTS, 1},
     {"auto, comments, blanks, spaces", "# mine\n\n  scale=auto  # the desktop's\n\tfullscreen =no\r\n", DEFAULTS, 0},
     {"switch words", "fullscreen = on\n", with(AUTO_SCALE, true, MAX_VOLUME, MAX_VOLUME), 0},
     {"last line wins", "scale = 2\nscale = 4\n", with(4, false, MAX_VOLUME, MAX_VOLUME), 0},
@@ -87,7 +93,7 @@ TEST(SettingsText, EachCaseGivesItsSettingsAndItsComplaints)
 
 TEST(SettingsText, WrittenTextReadsBackUnchangedAndQuietly)
 {
-    for (const settings &s : {DEFAULTS, with(1, true, 0, 255), with(4, false, 128, 7)}) {
+    for (const settings &s : {DEFAULTS, with(1, true, 0, 255), with(4, false, 128, 7, false)}) {
         std::ostringstream complaints;
         EXPECT_EQ(parsesettings(formatsettings(s), "x", complaints), s);
         EXPECT_EQ(complaints.str(), "");

@@ -155,6 +155,35 @@ TEST_F(StartUp, SpawnsInTheSameSecondFollowAChainOfSeeds)
     EXPECT_EQ(y3, third.y);
 }
 
+// The seed is the clock plus the generator's draw modulo 2^32, also where
+// that sum passes the largest signed and unsigned 32-bit numbers (on
+// WebAssembly, where time_t and int are 32 bits, a signed sum would
+// overflow there) and for a clock beyond 32 bits.
+class Reseed : public GameTest, public ::testing::WithParamInterface<time_t> {};
+
+TEST_P(Reseed, SeedsWithTheClockPlusTheDrawModulo2To32)
+{
+    const time_t clock = GetParam();
+    for (unsigned int start : {1u, 77u, 4242u}) {
+        srand(start);
+        int draw = rand();
+        srand(refseed(clock, draw));
+        int expected = rand();
+
+        srand(start);
+        fixedtime = clock;
+        reseed();
+        EXPECT_EQ(rand(), expected) << "clock " << clock << ", draw " << draw;
+    }
+    // The reference itself wraps as meant.
+    EXPECT_EQ(refseed(time_t{0x7FFFFFFF}, 1), 0x80000000u);
+    EXPECT_EQ(refseed(time_t{0xFFFFFFFF}, 2), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, Reseed,
+                         ::testing::Values(time_t{1000}, time_t{0x7FFFFFFF} - 5, time_t{0xFFFFFFFF} - 5,
+                                           time_t{0x7FFFFFFF} * 4 + 3));
+
 // Only the first n asteroids and 2 x level pickups are moved and hit.
 struct inplay {
     int level;

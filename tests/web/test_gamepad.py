@@ -7,12 +7,12 @@ chromium with a stand-in navigator.getGamepads() (tests/lib/touchpage.py)
 that the test plugs in, moves and pulls out: a pad in the standard layout
 plugged in on the title screen starts the game with Start; the left stick
 drives (not within the dead zone, a quarter of its travel), the d-pad
-drives, A and the right trigger fire, the right stick and LB / RB swing the barrel, Start pauses
-and plays on; pulled out with the stick pushed, it lets go; plugged in
-again it drives again; a pad in no standard layout put in its place drives
-with its first axis and fires with its first button, and the standard pad
-back in its place swings the barrel with its right stick and shoulder
-buttons; Back held for a second ends the game.
+drives, A and the right trigger fire; pulled out with the stick pushed, it
+lets go, and plugged in again it drives again; a pad in no standard layout
+put in its place drives with its first axis and fires with its first
+button, and the standard pad back in its place swings the barrel with its
+right stick and shoulder buttons; Start pauses, and a short press of it
+plays on once the paused page rests; Back held for a second ends the game.
 One browser plays the whole scene; each test checks one part of it."""
 import unittest
 
@@ -34,6 +34,17 @@ OUTSIDE_DEAD_ZONE = 0.3
 STILL_SECONDS = 0.5  # held this long, a push that does nothing leaves the turret where it was
 LEVEL_GROUND = 0.05
 MIDDLE = 260  # the turret's x at the start, in the middle of the level ground
+REST_SECONDS = 1.5
+SHORT_PRESS_MS = 40
+# A button pressed and let go SHORT_PRESS_MS later, timed in the page.
+SHORT_PRESS = """
+(function () {
+  const buttons = new Array(17).fill(0);
+  buttons[%d] = 1;
+  fakePad(0, {buttons: buttons});
+  setTimeout(function () { fakePad(0, {}); }, %d);
+})()
+"""
 # Rows a new shot of the turret on the level ground crosses first.
 OVER_TURRET = (200, 300)
 
@@ -154,13 +165,14 @@ class PlayedWithAPad(unittest.TestCase):
         pad(page, pressed=[PAD_START])
         image, seen["paused"] = wait_for_picture(page, pause_banner_shown, STEP_TIMEOUT)
         pad(page)
-        page.pump(0.2)
-        pad(page, pressed=[PAD_START])
+        # Once the pause's sound has died away and the page rests, a press
+        # of Start as short as a quick thumb's.
+        page.pump(REST_SECONDS)
+        page.evaluate(SHORT_PRESS % (PAD_START, SHORT_PRESS_MS))
         seen["played on"] = wait_for_picture(page, lambda i: not pause_banner_shown(i), STEP_TIMEOUT)[1]
-        pad(page)
 
         pad(page, pressed=[PAD_BACK])
-        seen["back"] = bool(page.wait_for("!document.getElementById('again').hidden", STEP_TIMEOUT))
+        seen["back"] = bool(page.wait_for("earthguardPage.ended()", STEP_TIMEOUT))
         pad(page)
 
     def test_start_leaves_the_title_screen(self):
@@ -189,7 +201,7 @@ class PlayedWithAPad(unittest.TestCase):
 
     def test_start_pauses_and_plays_on(self):
         self.assertTrue(self.seen.get("paused"), "Start in play brought no \"Paused\" banner")
-        self.assertTrue(self.seen.get("played on"), "Start did not end the pause")
+        self.assertTrue(self.seen.get("played on"), "a short press of Start did not end the pause")
 
     def test_a_pad_pulled_out_lets_go_and_plugged_in_again_drives(self):
         self.assertIn("pulled out", self.seen, "the game never reached play")

@@ -130,11 +130,13 @@ class GameInTheBrowser(unittest.TestCase):
 
     @classmethod
     def presents_over(cls, seconds):
-        """The canvas's present times over a span, after a settling second."""
+        """The times of the frames' pictures over a span, after a settling
+        second: every one the game shows, put on the canvas or (a still
+        title) not."""
         cls.page.pump(SETTLE_SECONDS)
-        cls.page.evaluate("window.presents = []")
+        cls.page.evaluate("window.shown = []")
         cls.page.pump(seconds)
-        return cls.page.evaluate("window.presents")
+        return cls.page.evaluate("window.shown")
 
     @classmethod
     def play_scene(cls):
@@ -223,7 +225,7 @@ class GameInTheBrowser(unittest.TestCase):
         cls.refocused = page.canvas_image()
 
         cls.hold("Escape")
-        cls.ended = bool(page.wait_for("!document.getElementById('again').hidden", 15))
+        cls.ended = bool(page.wait_for("earthguardPage.ended()", 15))
         cls.hold("Enter")
         cls.again = wait_for_image(page, title, TITLE_TIMEOUT)
 
@@ -366,7 +368,8 @@ class PageAroundTheGame(unittest.TestCase):
 
     def test_loading_shows_progress_with_the_size(self):
         import os
-        total = os.path.getsize(os.path.join(webhelper.SITE, "earthguard.data"))
+        total = sum(os.path.getsize(os.path.join(webhelper.SITE, name))
+                    for name in ("earthguard.wasm", "earthguard.data"))
         wanted = " of %.1f MB" % (total / 1e6)
         sizes = [t for t in self.progress if t.startswith("Loading ") and t.endswith(wanted)]
         self.assertGreater(len(sizes), 2, "progress seen: %s" % self.progress)

@@ -182,7 +182,7 @@ class PlayedByTouch(unittest.TestCase):
         seen["played on"] = wait_for_picture(page, lambda i: not pause_banner_shown(i), STEP_TIMEOUT)[1]
 
         page.hold(*browser.KEYS["Escape"], 0.2)
-        seen["ended"] = bool(page.wait_for("!document.getElementById('again').hidden", STEP_TIMEOUT))
+        seen["ended"] = bool(page.wait_for("earthguardPage.ended()", STEP_TIMEOUT))
         fingers.tap("Start / pause")
         seen["new game"] = cls.wait_for_title()
 

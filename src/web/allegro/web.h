@@ -28,8 +28,21 @@ extern TIMER_DRIVER timer_web;
 extern DIGI_DRIVER digi_web;
 extern JOYSTICK_DRIVER joystick_web;
 
-/* Copies the screen bitmap onto the page's canvas, if one is open. */
+/* Copies the screen bitmap onto the page's canvas, if one is open and the
+ * program has drawn on the screen since the last time; a picture the same
+ * as the one shown is not put on the canvas again. */
 void _web_present(void);
+
+/* Moves the library's timers on by a buffer of this many frames at this
+ * rate: the mixed sound is the timers' clock. */
+void _web_advance_timers(int frames, int rate);
+
+/* Whether the page holds its sound back for now (the browser's autoplay
+ * rule, or a rest through a hold), rather than having lost it. */
+int _web_sound_held_back(void);
+
+/* Whether play holds and the sound may rest (the game's restsound()). */
+int _web_sound_resting(void);
 
 /* Lets go of every held key: the page lost the keyboard. */
 void _web_release_keys(void);

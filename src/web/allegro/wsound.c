@@ -5,11 +5,17 @@
 
 /* Allegro's sound output on Web Audio. The library's own mixer (and the
  * MIDI synthesiser playing through it) fills one buffer of 16-bit stereo at
- * a time; the browser asks for each from a ScriptProcessorNode on the page's
- * main thread, between the game's frames. The node feeds a gain node,
- * Module.audioOutput, on to the speakers. Until the page is allowed to play
- * (the browser's autoplay rule: a key press or a click) the context stays
- * suspended and the mixer waits. */
+ * a time on the page's main thread, between the game's frames, and the
+ * library's timers (the MIDI player's among them) move on by each buffer's
+ * length: the music keeps time with the sound as heard, and waits while
+ * nothing is heard. Where the browser has an AudioWorklet, a processor of
+ * the page's (audio-worklet.js) plays the buffers on the audio thread and
+ * hands each back once played, for the next mix; elsewhere a
+ * ScriptProcessorNode asks for each. Either feeds a gain node,
+ * Module.audioOutput, on to the speakers. Until the page may play (the
+ * browser's autoplay rule: a key press, a click or a touch) the context
+ * stays suspended: the sound is held back, not lost. While play holds, the
+ * context is suspended too once the hold's sound has died away. */
 #include <emscripten.h>
 #include <stdlib.h>
 
@@ -18,24 +24,71 @@
 #include "web.h"
 
 /* 1024 frames: 23 ms at 44100 Hz, the smallest buffer the mixer can fill
- * in time on a slow machine; Web Audio adds its own output latency. */
+ * in time on a slow machine. The worklet keeps QUEUED of them ahead; Web
+ * Audio adds its own output latency. */
 #define BUFFER_FRAMES 1024
+#define QUEUED 3
 #define DEFAULT_FREQ 44100
 #define CHANNELS 2
 
-static short *mix_buffer;
-void web_timer_tick(void);
+/* Silent buffers in a row, mixed while play holds, before the context is
+ * suspended: the queue's worth and one more, so what was queued has played. */
+#define SILENT_BEFORE_REST (QUEUED + 1)
 
-/* The browser's call for the next buffer: timers first, so the MIDI player
- * is up to date, then the mix. Returns the buffer of signed 16-bit pairs. */
+static short *mix_buffer;
+static int resting;       /* play holds: the sound may rest once silent */
+static int silent_mixes;  /* silent buffers in a row while resting */
+
+EM_JS(void, audio_rest, (int rest), {
+   var sound = Module.audioSound;
+   if (!sound || sound.context.state === 'closed')
+      return;
+   if (rest && sound.context.state === 'running') {
+      sound.resting = true;
+      sound.context.suspend();
+   }
+   else if (!rest && sound.resting) {
+      sound.resting = false;
+      sound.context.resume();
+   }
+});
+
+static int silent(const short *buffer, int n)
+{
+   int i;
+   for (i = 0; i < n; i++) {
+      if (buffer[i])
+         return FALSE;
+   }
+   return TRUE;
+}
+
+int _web_sound_resting(void)
+{
+   return resting;
+}
+
+void _web_rest_sound(int rest)
+{
+   resting = rest;
+   silent_mixes = 0;
+   if (!rest && mix_buffer)
+      audio_rest(FALSE);
+}
+
+/* The browser's call for the next buffer: the timers move on by one
+ * buffer's length, so the MIDI player is up to date, then the mix. Returns
+ * the buffer of signed 16-bit pairs. */
 EMSCRIPTEN_KEEPALIVE short *web_mix(void)
 {
-   web_timer_tick();
+   _web_advance_timers(BUFFER_FRAMES, _sound_freq);
    _mix_some_samples((uintptr_t)mix_buffer, 0, TRUE);
+   if (resting && silent(mix_buffer, BUFFER_FRAMES * CHANNELS) && ++silent_mixes == SILENT_BEFORE_REST)
+      audio_rest(TRUE);
    return mix_buffer;
 }
 
-EM_JS(int, audio_open, (int freq, int frames), {
+EM_JS(int, audio_open, (int freq, int frames, int queued), {
    var Context = window.AudioContext || window.webkitAudioContext;
    if (!Context)
       return 0;
@@ -45,11 +98,14 @@ EM_JS(int, audio_open, (int freq, int frames), {
    } catch (e) {
       return 0;
    }
-   var node = context.createScriptProcessor(frames, 0, 2);
    var output = context.createGain();
-   node.onaudioprocess = function(event) {
-      var left = event.outputBuffer.getChannelData(0);
-      var right = event.outputBuffer.getChannelData(1);
+   output.connect(context.destination);
+   var sound = {context: context, output: output, node: null, ready: false};
+   Module.audioContext = context;
+   Module.audioOutput = output;
+   Module.audioSound = sound;
+   /* One mixed buffer as two channels of floats. */
+   var fill = function(left, right) {
       var at = Module._web_mix() >> 1;
       var pcm = HEAP16;
       for (var i = 0; i < frames; i++) {
@@ -57,23 +113,81 @@ EM_JS(int, audio_open, (int freq, int frames), {
          right[i] = pcm[at + 2 * i + 1] / 32768;
       }
    };
-   node.connect(output);
-   output.connect(context.destination);
-   Module.audioContext = context;
-   Module.audioNode = node;
-   Module.audioOutput = output;
+   var processor = function() {
+      var node = context.createScriptProcessor(frames, 0, 2);
+      node.onaudioprocess = function(event) {
+         fill(event.outputBuffer.getChannelData(0), event.outputBuffer.getChannelData(1));
+      };
+      return node;
+   };
+   var attach = function(node, kind) {
+      if (Module.audioSound !== sound)
+         return;
+      node.connect(output);
+      sound.node = node;
+      sound.kind = kind;
+      sound.ready = true;
+   };
+   var worklet = function() {
+      var node = new AudioWorkletNode(context, 'earthguard-output',
+                                      {numberOfInputs: 0, outputChannelCount: [2]});
+      /* Each buffer played comes back to be filled again. */
+      var send = function(chunk) {
+         fill(chunk.left, chunk.right);
+         node.port.postMessage(chunk, [chunk.left.buffer, chunk.right.buffer]);
+      };
+      node.port.onmessage = function(event) {
+         if (Module.audioSound === sound)
+            send(event.data);
+      };
+      for (var i = 0; i < queued; i++)
+         send({left: new Float32Array(frames), right: new Float32Array(frames)});
+      return node;
+   };
+   if (context.audioWorklet && window.AudioWorkletNode) {
+      context.audioWorklet.addModule('audio-worklet.js').then(function() {
+         attach(worklet(), 'worklet');
+      }, function() {
+         attach(processor(), 'script');
+      });
+   }
+   else {
+      attach(processor(), 'script');
+   }
    if (Module.onAudioOpen)
       Module.onAudioOpen(context);
    return 1;
 });
 
 EM_JS(void, audio_close, (void), {
-   if (Module.audioContext) {
-      Module.audioNode.disconnect();
-      Module.audioContext.close();
-      Module.audioContext = null;
+   var sound = Module.audioSound;
+   if (!sound)
+      return;
+   Module.audioSound = null;
+   Module.audioContext = null;
+   if (sound.node) {
+      sound.node.disconnect();
+      if (sound.node.port)
+         sound.node.port.onmessage = null;
    }
+   if (sound.context.state !== 'closed')
+      sound.context.close();
 });
+
+/* Suspended by the browser's rule (or not yet joined to its output), or
+ * resting through a hold: the mixer waits. Closed, or interrupted by the
+ * system, the device is gone. */
+EM_JS(int, audio_held_back, (void), {
+   var sound = Module.audioSound;
+   if (!sound)
+      return 0;
+   return (!sound.ready && sound.context.state !== 'closed') || sound.context.state === 'suspended' ? 1 : 0;
+});
+
+int _web_sound_held_back(void)
+{
+   return digi_driver == &digi_web && mix_buffer && audio_held_back();
+}
 
 static int web_digi_detect(int input)
 {
@@ -101,7 +215,7 @@ static int web_digi_init(int input, int voices)
       mix_buffer = NULL;
       return -1;
    }
-   if (!audio_open(_sound_freq, BUFFER_FRAMES)) {
+   if (!audio_open(_sound_freq, BUFFER_FRAMES, QUEUED)) {
       _mixer_exit();
       free(mix_buffer);
       mix_buffer = NULL;

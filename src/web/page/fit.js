@@ -134,24 +134,25 @@
   }
 
   // A canvas at its own size in CSS pixels, moved and scaled onto its
-  // device pixels by a transform, which (unlike layout) is not rounded.
-  function placeCanvas(element, picture, stageBox) {
+  // device pixels by a transform, which (unlike layout) is not rounded,
+  // from the viewport's corner (layout.css fixes the canvases there), which
+  // is on a device pixel wherever the stage itself falls.
+  function placeCanvas(element, picture) {
     const r = picture.ratio;
     const d = picture.device;
-    element.style.left = '0px';
-    element.style.top = '0px';
     element.style.width = element.width + 'px';
     element.style.height = element.height + 'px';
     element.style.transformOrigin = '0 0';
-    element.style.transform = 'translate(' + (d.x / r - stageBox.left) + 'px, ' + (d.y / r - stageBox.top) + 'px) scale(' +
+    element.style.transform = 'translate(' + d.x / r + 'px, ' + d.y / r + 'px) scale(' +
       (d.w / r / element.width) + ', ' + (d.h / r / element.height) + ')';
   }
 
-  // Also where the device pixel ratio changed unseen (emulators, browsers
-  // without the resolution query's change): the game puts pictures often.
-  function presented() {
+  // Each picture the game shows: #view takes what changed, and a device
+  // pixel ratio changed unseen (emulators, browsers without the resolution
+  // query's change) fits the page again.
+  function pictureShown(put) {
     if (last && last.picture.ratio !== (window.devicePixelRatio || 1)) refit();
-    else mirror();
+    else if (put) mirror();
   }
 
   function mirror() {
@@ -161,9 +162,9 @@
     context.drawImage(canvas, 0, 0, view.width, view.height);
   }
 
-  function showPicture(picture, stageBox) {
+  function showPicture(picture) {
     mirroring = picture.kind === 'mirror';
-    placeCanvas(canvas, picture, stageBox);
+    placeCanvas(canvas, picture);
     canvas.style.imageRendering = picture.kind === 'whole' ? 'pixelated' : 'auto';
     canvas.style.opacity = mirroring ? '0' : '';
     view.hidden = !mirroring;
@@ -172,7 +173,7 @@
         view.width = canvas.width * picture.drawnAt;
         view.height = canvas.height * picture.drawnAt;
       }
-      placeCanvas(view, picture, stageBox);
+      placeCanvas(view, picture);
       mirror();
     }
     canvas.dataset.scale = picture.kind === 'whole' ? String(picture.scale) : 'fit';
@@ -211,7 +212,7 @@
     const layout = chooseArrangement();
     const stageBox = stage.getBoundingClientRect();
     layout.picture = pictureIn(layout.area, stageBox);
-    showPicture(layout.picture, stageBox);
+    showPicture(layout.picture);
     const touch = document.getElementById('touch');
     if (touch && layout.clusters) {
       touch.style.setProperty('--gap', layout.clusters.gap + 'px');
@@ -331,7 +332,7 @@
   if (window.ResizeObserver) new ResizeObserver(refit).observe(stage);
   new MutationObserver(refit).observe(canvas, { attributes: true, attributeFilter: ['hidden', 'width', 'height'] });
   watchRatio();
-  earthguardPage.onPresent(presented);
+  earthguardPage.onPicture(pictureShown);
   markFullscreenButtons();
   refit();
 

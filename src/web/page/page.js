@@ -2,50 +2,39 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The page around the game: loading progress, the browser's autoplay rule,
-// focus and visibility, and a new game once one has ended. The game itself
-// runs in earthguard.js / earthguard.wasm; fit.js sizes the picture and
-// touch.js adds the touch controls.
+// The page around the game: the browser's autoplay rule, focus and
+// visibility, and a new game once one has ended (a line on the last picture
+// says how). The game itself runs in earthguard.js / earthguard.wasm, which
+// loader.js downloads; fit.js sizes the picture and touch.js adds the touch
+// controls.
 'use strict';
 
 (function () {
   const canvas = document.getElementById('screen');
   const loading = document.getElementById('loading');
-  const progress = document.getElementById('progress');
-  const progressText = document.getElementById('progress-text');
   const soundLine = document.getElementById('sound');
-  const againLine = document.getElementById('again');
-  const failedLine = document.getElementById('failed');
 
   let game = null;       // the running game's module, null between games
+  let ended = false;     // a game has ended and the next waits for the player
   let blurred = false;   // the page has lost the focus
-  const presentHooks = []; // called whenever the game puts a picture on the canvas
+  // Called with each picture the game shows (true where it changed the
+  // canvas) and when the page draws on the canvas itself.
+  const pictureHooks = [];
 
-  function megabytes(bytes) {
-    return (bytes / 1e6).toFixed(1);
-  }
-
-  // The file packager reports "Downloading data... (done/total)".
-  function showStatus(text) {
-    const counts = /\((\d+)\/(\d+)\)/.exec(text);
-    if (counts) {
-      const done = Number(counts[1]);
-      const total = Number(counts[2]);
-      progress.max = total;
-      progress.value = done;
-      progressText.textContent = 'Loading ' + megabytes(done) + ' of ' + megabytes(total) + ' MB';
-    }
+  function pictureShown(put) {
+    for (const hook of pictureHooks) hook(put);
   }
 
   function soundState() {
     const context = game && game.audioContext;
-    soundLine.hidden = !context || context.state === 'running';
+    const resting = game && game.audioSound && game.audioSound.resting;
+    soundLine.hidden = !context || context.state === 'running' || resting;
   }
 
   // Sound may start only after the player's first key press or click.
   function allowSound() {
     const context = game && game.audioContext;
-    if (context && context.state === 'suspended') {
+    if (context && context.state === 'suspended' && !(game.audioSound && game.audioSound.resting)) {
       context.resume().then(soundState);
     }
   }
@@ -57,17 +46,44 @@
     }
   }
 
+  // The end of a game, on its last picture: a band across it with the way
+  // to a new one.
+  const END_LINE = 'Game over. Enter, a click or a touch: a new game';
+  function drawEndLine() {
+    const context = canvas.getContext('2d');
+    const band = Math.round(canvas.height / 14);
+    const top = Math.round(canvas.height * 0.68);
+    context.save();
+    context.fillStyle = 'rgba(0, 0, 0, 0.75)';
+    context.fillRect(0, top, canvas.width, band);
+    context.fillStyle = '#ffffff';
+    context.font = 'bold ' + Math.round(band * 0.5) + 'px sans-serif';
+    context.textAlign = 'center';
+    context.textBaseline = 'middle';
+    context.fillText(END_LINE, canvas.width / 2, top + band / 2);
+    context.restore();
+  }
+
   function gameEnded() {
     game = null;
+    ended = true;
     soundLine.hidden = true;
-    againLine.hidden = false;
+    if (window.earthguardSound) {
+      earthguardSound.attach(null);
+    }
+    drawEndLine();
+    pictureShown(true);
+  }
+
+  function newGame() {
+    if (ended) {
+      ended = false;
+      start();
+    }
   }
 
   function start() {
-    againLine.hidden = true;
-    failedLine.hidden = true;
     const config = {
-      setStatus: showStatus,
       print: function (text) { console.log(text); },
       printErr: function (text) { console.error(text); },
       onScreenSize: function () {
@@ -75,22 +91,26 @@
         canvas.hidden = false;
         canvas.focus();
       },
-      onPresent: function () {
-        for (const hook of presentHooks) hook();
-      },
+      onFrame: pictureShown,
       onAudioOpen: function (context) {
         context.onstatechange = soundState;
         soundState();
+        if (window.earthguardSound) {
+          earthguardSound.attach(game);
+        }
       },
       onExit: gameEnded,
     };
     game = config;
-    createEarthguard(config).then(function (module) {
+    earthguardLoader.start(config).then(function (module) {
       game = module;
+      if (window.earthguardSound) {
+        earthguardSound.attach(module);
+      }
       tellAway();
     }, function (error) {
-      failedLine.textContent = 'The game could not start: ' + error;
-      failedLine.hidden = false;
+      game = null;
+      earthguardLoader.fail(error, start);
     });
   }
 
@@ -105,9 +125,9 @@
   function onKey(event) {
     regainFocus();
     allowSound();
-    if (!game && !event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
+    if (ended && !event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
       event.preventDefault();
-      start();
+      newGame();
     }
   }
 
@@ -120,16 +140,18 @@
   window.addEventListener('pointerdown', onPointer, true);
   // A finger lets the page play sound only as it lifts.
   window.addEventListener('pointerup', onPointer, true);
-  againLine.addEventListener('click', function () { if (!game) start(); });
-  canvas.addEventListener('click', function () { if (!game) start(); });
+  // A click or a touch on the picture: pointerdown, which a touch sends
+  // even where the touch controls keep the click from coming.
+  canvas.addEventListener('pointerdown', newGame);
   window.addEventListener('blur', function () { blurred = true; tellAway(); });
   window.addEventListener('focus', function () { blurred = false; tellAway(); });
   document.addEventListener('visibilitychange', tellAway);
 
   window.earthguardPage = {
     current: function () { return game; },
-    newGame: function () { if (!game) start(); },
-    onPresent: function (hook) { presentHooks.push(hook); },
+    ended: function () { return ended; },
+    newGame: newGame,
+    onPicture: function (hook) { pictureHooks.push(hook); },
   };
   start();
 })();

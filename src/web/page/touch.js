@@ -18,9 +18,10 @@
 
   // The game's numbering of the actions (src/web/touch.cpp).
   const ACTIONS = { startPause: 0, fire: 1, driveLeft: 2, driveRight: 3, aimLeft: 4, aimRight: 5 };
-  // A press is let go only after this many pictures since it went down:
-  // the frame that reads it puts the second (the first was drawn before).
-  const PRESENTS_TO_SEE = 2;
+  // A press is let go only after the game has shown this many pictures
+  // since it went down: the frame that reads it shows the second (the first
+  // was drawn before).
+  const PICTURES_TO_SEE = 2;
   // ... or, where the game has put none since, after this long: it is
   // holding (a banner's rest, the pause, where it reads the keys all the
   // same), and nothing is to stay down until it plays on.
@@ -84,9 +85,9 @@
 
   // --- Holding the game's keys ---
 
-  let presents = 0;
-  earthguardPage.onPresent(function () {
-    presents++;
+  let pictures = 0;
+  earthguardPage.onPicture(function () {
+    pictures++;
     if (waiting.size) Promise.resolve().then(letGoOfSeen);
     if (marks.size) setTimeout(showMarks, 0);
   });
@@ -102,7 +103,7 @@
 
   function seen(action) {
     const [count, time] = pressedAt.get(action);
-    return presents - count >= PRESENTS_TO_SEE || (presents === count && performance.now() - time >= LONGEST_WAIT_MS);
+    return pictures - count >= PICTURES_TO_SEE || (pictures === count && performance.now() - time >= LONGEST_WAIT_MS);
   }
 
   function tell(action, down) {
@@ -133,11 +134,11 @@
     markHeld(action, true);
     if (n > 1) return;
     if (waiting.delete(action)) return;  // still down in the game
-    if (action === 'startPause' && !earthguardPage.current()) {
+    if (action === 'startPause' && earthguardPage.ended()) {
       earthguardPage.newGame();
       return;
     }
-    pressedAt.set(action, [presents, performance.now()]);
+    pressedAt.set(action, [pictures, performance.now()]);
     tell(action, true);
   }
 

@@ -36,17 +36,18 @@ FREEPATS_PROGRAMS = frozenset([
     122, 125])
 FREEPATS_DRUMS = frozenset([25, 26, 27] + list(range(31, 83)) + [84])
 
-# drum keys, by the letter that names them in the grooves below; the floor
-# tom is freepats' low tom (52 Hz): its floor toms ring at 28 and 38 Hz,
-# under what most speakers play
+# drum keys, by the letter that names them in the grooves below; the low
+# toms are freepats' low-mid (68 Hz) and high-mid (88 Hz) toms: its floor
+# toms ring at 28 and 38 Hz and its low tom at 52 Hz, mostly under what
+# small speakers play
 DRUM_KEYS = {
     "K": 36, "k": 35, "S": 38, "s": 40, "R": 37, "C": 39, "H": 42, "P": 44, "O": 46,
-    "L": 45, "M": 47, "T": 50, "Y": 51, "B": 53, "X": 49, "Z": 57, "A": 54,
+    "L": 47, "M": 48, "T": 50, "Y": 51, "B": 53, "X": 49, "Z": 57, "A": 54,
     "W": 56, "m": 70, "c": 69, "g": 63, "G": 64, "t": 81,
 }
-# hit strengths in the groove strings; kicks a little softer, to leave the low end to the bass
+# hit strengths in the groove strings
 HIT = {"X": 118, "x": 100, "o": 78, "-": 56}
-KICK_WEIGHT = 0.78
+KICK_WEIGHT = 1.0
 
 NOTE = {"C": 0, "C#": 1, "Db": 1, "D": 2, "D#": 3, "Eb": 3, "E": 4, "F": 5, "F#": 6, "Gb": 6,
         "G": 7, "G#": 8, "Ab": 8, "A": 9, "A#": 10, "Bb": 10, "B": 11}
@@ -114,37 +115,20 @@ class Chord:
 
 
 # --- lead rhythms: one bar each, (sixteenth, length in sixteenths) ------------------
-RHYTHMS = {
-    "q e e q q": [(0, 4), (4, 2), (6, 2), (8, 4), (12, 4)],
-    "dq dq e h": [(0, 3), (3, 3), (6, 2), (8, 8)],
-    "e e q e e q": [(0, 2), (2, 2), (4, 4), (8, 2), (10, 2), (12, 4)],
-    "dq e dq e": [(0, 6), (6, 2), (8, 6), (14, 2)],
-    "e q e e q e": [(0, 2), (2, 4), (6, 2), (8, 2), (10, 4), (14, 2)],
-    "q q e e e e": [(0, 4), (4, 4), (8, 2), (10, 2), (12, 2), (14, 2)],
-    "h e e q": [(0, 8), (8, 2), (10, 2), (12, 4)],
-    "e e e e q q": [(0, 2), (2, 2), (4, 2), (6, 2), (8, 4), (12, 4)],
-    "de s q de s q": [(0, 3), (3, 1), (4, 4), (8, 3), (11, 1), (12, 4)],
-    "s s e q s s e q": [(0, 1), (1, 1), (2, 2), (4, 4), (8, 1), (9, 1), (10, 2), (12, 4)],
-    "q de s q e e": [(0, 4), (4, 3), (7, 1), (8, 4), (12, 2), (14, 2)],
-    "e s s e e q q": [(0, 2), (2, 1), (3, 1), (4, 2), (6, 2), (8, 4), (12, 4)],
-    "dq dq q": [(0, 6), (6, 6), (12, 4)],
-    "e e s s e e e q": [(0, 2), (2, 2), (4, 1), (5, 1), (6, 2), (8, 2), (10, 2), (12, 4)],
-}
-OPENINGS = {   # a held note with a pickup: the tune starts under the level-up jingle
-    "w-": [(0, 12), (12, 2), (14, 2)],
-    "h. q": [(0, 12), (12, 4)],
-    "h dq e": [(0, 8), (8, 6), (14, 2)],
-}
-CADENCES = {
-    "q q h": [(0, 4), (4, 4), (8, 8)],
-    "e e q h": [(0, 2), (2, 2), (4, 4), (8, 8)],
-    "dq e h": [(0, 6), (6, 2), (8, 8)],
-    "q e e h": [(0, 4), (4, 2), (6, 2), (8, 8)],
-    "dq dq-": [(0, 3), (3, 3), (6, 10)],
-    "h h": [(0, 8), (8, 8)],
-    "e e e e h": [(0, 2), (2, 2), (4, 2), (6, 2), (8, 8)],
-    "q h q": [(0, 4), (4, 8), (12, 4)],
-}
+
+def cell(text):
+    """A bar's rhythm from its notes' lengths in sixteenths ("4 2 2 8"); "r2"
+    rests two sixteenths. The lengths fill the bar."""
+    out, at = [], 0
+    for word in text.split():
+        n = int(word.lstrip("r"))
+        if not word.startswith("r"):
+            out.append((at, n))
+        at += n
+    assert at == 16, text
+    return out
+
+
 COUNTER_RHYTHMS = {
     "h h": [(0, 8), (8, 8)],
     "dq e h": [(0, 6), (6, 2), (8, 8)],
@@ -162,7 +146,8 @@ class Track:
 
     def __init__(self, name, tempo, key, scale, form, chords, programs, drums, bass, acc,
                  rhythms, cadences, counter, seed, lead_range, acc_range, volumes, after_sample,
-                 pad_voices=3, lead_vel=104, opening="w-"):
+                 pad_voices=3, lead_vel=104, opening="16", plan=(0, 1, 0, 2, 3, 1), answer=(3, 4, 2),
+                 contour=(3, 4, 5, 4, 6, 8, 5, 4), motif=(1, 3), level_db=0.0):
         self.name, self.tempo, self.key, self.scale = name, tempo, NOTE[key], scale
         self.form = form                    # one section name per 8-bar phrase
         self.chords = {s: [Chord(c) for c in cs.split()] for s, cs in chords.items()}
@@ -171,6 +156,12 @@ class Track:
         self.seed, self.lead_range, self.acc_range = seed, lead_range, acc_range
         self.volumes, self.after_sample = volumes, after_sample
         self.pad_voices, self.lead_vel, self.opening = pad_voices, lead_vel, opening
+        # the theme's bars 2-7 (indices into the rhythms, "K" the answer's
+        # cadence), the answer's bars 5-7, the theme's contour (tenths of the
+        # lead's range, a bar each) and which bar's shape which later bar takes
+        self.plan, self.answer, self.contour, self.motif = plan, answer, contour, motif
+        # every channel volume of the track, raised or lowered together (dB)
+        self.level_db = level_db
         self.bars = PHRASE * len(form)
         self.notes = {ch: [] for ch in range(16)}     # channel -> (start, length, key, velocity)
         self.controls = {ch: [] for ch in range(16)}  # channel -> (time, controller, value)
@@ -204,6 +195,8 @@ class Track:
         self.notes[ch].append((start, max(1, length), key, max(1, min(127, int(vel)))))
 
     def control(self, ch, at, value, controller=7):
+        if controller == 7:
+            value *= 10 ** (self.level_db / 20)
         self.controls[ch].append((at, controller, max(0, min(127, int(round(value))))))
 
 
@@ -407,7 +400,7 @@ def phrase_notes(tr, rng, first_bar, plan, contour, end_pc, lo, hi, cur, motif_b
             elif abs(leap) > 4:
                 # after a leap, turn back by step
                 p = step_from(tr, bar, cur, -1 if leap > 0 else 1, lo, hi)
-            elif step % 8 == 0 or length >= 6:
+            elif cur is None or step % 8 == 0 or length >= 6:
                 p = choose(tr, bar, chord.pcs, target, cur, lo, hi, rng=rng)
             else:
                 toward = 1 if target > cur + 1 else -1 if target < cur - 1 else rng.choice([-1, 1])
@@ -439,9 +432,6 @@ def place_tune(tr, ch, first_bar, notes, base_vel, rng):
 
 def compose_tune(tr, rng):
     lo, hi = tr.lead_range
-    pool = [RHYTHMS[r] for r in tr.rhythms]
-    cad_a, cad_b = CADENCES[tr.cadences[0]], CADENCES[tr.cadences[1]]
-    cad_c = CADENCES[tr.cadences[-1]]
     tonic = tr.key
     fifth = (tr.key + 7) % 12
     second = (tr.key + tr.scale[1]) % 12
@@ -454,17 +444,20 @@ def compose_tune(tr, rng):
             if pc in chord.pcs and (pc != tonic or tonic in wanted):
                 return pc
         return chord.root
-    opening = OPENINGS[tr.opening]
-    theme_plan = [opening, pool[0], pool[1], pool[0], pool[2], pool[3], pool[1], cad_a]
-    answer_plan = [opening, pool[0], pool[1], pool[0], pool[3], pool[4], pool[2], cad_b]
+    opening = cell(tr.opening)
+    pool = [cell(r) for r in tr.rhythms]
+    cad_a, cad_b, cad_c = cell(tr.cadences[0]), cell(tr.cadences[1]), cell(tr.cadences[-1])
+    bars = [cad_b if i == "K" else pool[i] for i in tr.plan]
+    theme_plan = [opening] + bars + [cad_a]
+    answer_plan = theme_plan[:4] + [pool[i] for i in tr.answer] + [cad_b]
     reprise_plan = [opening, pool[4], pool[1], pool[4], pool[2], pool[0], pool[3], cad_c]
     theme, answer, cur = None, None, None
     for ph, sec in enumerate(tr.form):
         first = ph * PHRASE
         if sec == "A":
             if theme is None:
-                theme, cur = phrase_notes(tr, rng, first, theme_plan, [3, 4, 5, 4, 6, 8, 5, 4],
-                                          ending("A", fifth), lo, hi, None)
+                theme, cur = phrase_notes(tr, rng, first, theme_plan, tr.contour,
+                                          ending("A", fifth), lo, hi, None, motif_bars=tr.motif)
             notes = theme
         elif sec == "A2":
             if answer is None:
@@ -525,6 +518,7 @@ def compose(tr):
 
 
 PANS = {PAD: 64, BASS: 64, ACC: 40, LEAD: 72, COUNTER: 80, DRUMS: 64}
+FIRST_NOTE_TICK = 1
 
 
 def to_midi(tr):
@@ -553,6 +547,12 @@ def to_midi(tr):
             if ch == DRUMS:
                 assert key in FREEPATS_DRUMS, (tr.name, key)
             stop = min(start + length, end)
+            # The library's player resets every channel's volume to full when
+            # a track starts and each time it loops, and a note that starts in
+            # the same tick as its channel's volume controller plays at the
+            # volume before it (a drum keeps it to its end): the first notes
+            # wait a tick, after the volumes are set (docs/upstream).
+            start = max(start, FIRST_NOTE_TICK)
             events.append((start, 2, mido.Message("note_on", channel=ch, note=key, velocity=vel)))
             events.append((stop, 1, mido.Message("note_off", channel=ch, note=key, velocity=0)))
         events.sort(key=lambda e: (e[0], e[1], e[2].bytes()))
@@ -606,12 +606,13 @@ def tracks():
             {"A": groove({"Y": "o.......-.......", "m": "..-...-...-...-.", "K": "o..............."})},
             {"A": tokens("r....... 5.......")},
             {"A": arp([0, 2, 4, 6, 8, 10, 12, 14], [0, 1, 2, 3, 4, 3, 2, 1])},
-            ["h e e q", "dq e dq e", "q q e e e e", "dq dq e h", "q e e q q"], ["dq e h", "q q h"],
-            [], 11, (72, 89), (50, 69), {PAD: 42, BASS: 45, ACC: 44, LEAD: 53, COUNTER: 44, DRUMS: 40},
-            frozenset(), pad_voices=4, lead_vel=100, opening="h dq e")),
+            ["8 2 2 4", "6 2 6 2", "4 4 2 2 2 2", "6 6 4", "2 6 8"], ["6 2 8", "4 12"],
+            [], 11, (72, 89), (50, 69), {PAD: 42, BASS: 120, ACC: 44, LEAD: 67, COUNTER: 44, DRUMS: 40},
+            frozenset(), pad_voices=4, lead_vel=100, opening="4 8 4", plan=(0, 1, 2, 0, 3, 4), answer=(2, 1, 3),
+            contour=(4, 5, 6, 4, 5, 7, 5, 3), motif=(1, 4), level_db=-9.75)),
         # Level 1: F sharp minor, square-wave lead over clean guitar, a steady march.
         ("background/level1.mid", Track(
-            "level1", 100, "F#", MINOR, ["A", "A2", "B"],
+            "level1", 100, "F#", MINOR, ["A", "B", "A2"],
             {"A": "F#m D A E F#m Bm D C#", "A2": "F#m D A E D E C# F#m", "B": "D E F#m C#m D E Bm C#"},
             {PAD: 48, BASS: 33, ACC: 27, LEAD: 80, COUNTER: 68},
             {"A": groove({"K": "x.......x.x.....", "S": "....x.......x...", "H": "x.o.x.o.x.o.x.o."},
@@ -622,15 +623,16 @@ def tracks():
             {"A": tokens("r.....r.5.....a."), "B": tokens("r...........5...")},
             {"A": arp([0, 2, 4, 6, 8, 10, 12, 14], [0, 1, 2, 1, 3, 2, 1, 2]),
              "B": arp([0, 4, 8, 12], [0, 1, 2, 1])},
-            ["q e e q q", "dq dq e h", "h e e q", "e e e e q q", "dq e dq e"], ["q q h", "e e q h"],
+            ["4 2 2 8", "3 1 4 4 4", "2 2 2 2 8", "4 4 6 2", "3 1 3 1 8"], ["4 4 8", "2 2 4 8"],
             ["h h", "dq e h", "h q q", "h. q", "q q h", "dq dq q", "h h", "w"],
-            21, (73, 90), (49, 70), {PAD: 41, BASS: 47, ACC: 41, LEAD: 104, COUNTER: 55, DRUMS: 53},
-            frozenset(), pad_voices=4, lead_vel=98, opening="w-")),
+            21, (71, 87), (49, 70), {PAD: 37, BASS: 94, ACC: 37, LEAD: 127, COUNTER: 59, DRUMS: 47},
+            frozenset(), pad_voices=4, lead_vel=98, opening="2 2 4 2 2 4", plan=(0, 0, 1, 2, 1, 3),
+            answer=(3, 4, 2), contour=(3, 5, 6, 4, 5, 8, 6, 4), motif=(1, 2), level_db=-14.10)),
         # Level 2: A minor, charang lead over harp stabs in 3+3+2, ride and toms.
         ("background/level2.mid", Track(
-            "level2", 108, "A", MINOR, ["A", "A2", "B"],
+            "level2", 108, "A", MINOR, ["A", "B", "A2"],
             {"A": "Am G F E Am C Dm F", "A2": "Am G F E Dm F E Am", "B": "Dm Am F C Dm Am F G"},
-            {PAD: 95, BASS: 34, ACC: 46, LEAD: 84, COUNTER: 73},
+            {PAD: 95, BASS: 33, ACC: 46, LEAD: 84, COUNTER: 73},
             {"A": groove({"K": "x..x....x.x..x..", "S": "....x.......x...", "Y": "x.o.x.o.x.o.x.o.", "P": "..-...-...-...-."},
                          fill={"S": "....x.......x...", "T": "........x.o.....", "L": "............x.x."}),
              "B": groove({"K": "x.......x.......", "L": "x.....x.....x...", "M": "...o.....o......", "B": "x...o...x...o..."},
@@ -638,13 +640,14 @@ def tracks():
             {"A": tokens("r..r..o.5..5..3."), "B": tokens("r..5....r..o....")},
             {"A": arp([0, 3, 6, 8, 11, 14], [(0, 2), (1, 3), (0, 2), (1, 2), (0, 2), (1, 3)]),
              "B": arp([0, 6, 8], [(0, 1, 2), 1, (0, 2)])},
-            ["dq dq e h", "e q e e q e", "q q e e e e", "de s q de s q", "h e e q"], ["dq e h", "q e e h"],
+            ["3 3 2 3 3 2", "6 2 3 3 2", "3 3 4 6", "2 3 3 2 6", "3 5 3 5"], ["3 3 10", "6 10"],
             ["dq e h", "h h", "q q h", "h q q", "dq dq q", "h. q", "q q q q", "w"],
-            32, (74, 91), (50, 71), {PAD: 38, BASS: 44, ACC: 40, LEAD: 91, COUNTER: 54, DRUMS: 51},
-            JINGLE, lead_vel=100, opening="h. q")),
+            32, (76, 93), (50, 71), {PAD: 25, BASS: 111, ACC: 27, LEAD: 126, COUNTER: 57, DRUMS: 34},
+            JINGLE, lead_vel=100, opening="3 3 2 8", plan=(0, 1, 0, 2, 3, 4), answer=(4, 2, 1),
+            contour=(5, 7, 8, 6, 4, 5, 3, 4), motif=(1, 3), level_db=-12.94)),
         # Level 3: D minor with the dorian B, trumpet over electric piano, syncopated funk drums.
         ("background/level3.mid", Track(
-            "level3", 116, "D", MINOR, ["A", "A2", "B"],
+            "level3", 116, "D", MINOR, ["A", "B", "A2"],
             {"A": "Dm G C F Dm G Am C", "A2": "Dm G C F Gm Bb C Dm", "B": "Bb F C Am Bb F Gm G"},
             {PAD: 94, BASS: 38, ACC: 5, LEAD: 56, COUNTER: 40},
             {"A": groove({"K": "x.....x.x.....x.", "S": "....x..o.o..x...", "H": "x-x-x-x-x-x-x-x-", "O": "..............x."},
@@ -656,13 +659,15 @@ def tracks():
              "B": tokens("r..r..5...r.3...")},
             {"A": arp([0, 2, 3, 5, 6, 8, 10, 11, 13, 14], [0, 1, 2, 3, 2, 1, 2, 3, 2, 1], length=1),
              "B": arp([0, 3, 6, 10, 12], [0, 1, 2, 1, 3])},
-            ["e q e e q e", "q de s q e e", "e e q e e q", "s s e q s s e q", "dq dq q"], ["e e e e h", "dq dq-"],
+            ["2 1 1 2 2 1 1 6", "r2 2 1 3 2 6", "1 2 1 4 1 2 1 4", "3 1 2 2 3 1 4", "2 2 1 1 2 8"],
+            ["1 1 2 4 8", "r4 4 8"],
             ["q q h", "dq e h", "h q q", "q q q q", "dq dq q", "h h", "q q h", "w"],
-            43, (74, 91), (50, 71), {PAD: 43, BASS: 42, ACC: 46, LEAD: 103, COUNTER: 97, DRUMS: 62},
-            JINGLE, lead_vel=102, opening="h dq e")),
+            43, (74, 91), (50, 71), {PAD: 24, BASS: 121, ACC: 26, LEAD: 127, COUNTER: 127, DRUMS: 35},
+            JINGLE, lead_vel=102, opening="1 1 2 1 3 8", plan=(1, 0, 1, 2, 3, 2), answer=(4, 0, 3),
+            contour=(3, 4, 3, 5, 6, 5, 7, 4), motif=(1, 3), level_db=-12.38)),
         # Level 4: G minor, soprano sax over clavinet off-beat stabs, four on the floor.
         ("background/level4.mid", Track(
-            "level4", 124, "G", MINOR, ["A", "A2", "B"],
+            "level4", 124, "G", MINOR, ["A", "B", "A2"],
             {"A": "Gm Dm Eb Cm Gm Dm F D", "A2": "Gm Dm Eb Cm Eb Cm D Gm", "B": "Eb Cm Bb F Eb Cm D D7"},
             {PAD: 48, BASS: 36, ACC: 7, LEAD: 64, COUNTER: 79},
             {"A": groove({"K": "x...x...x...x...", "C": "....x.......x...", "S": "....o.......o...", "H": "-.-.-.-.-.-.-.-.", "O": "..o...o...o...o."},
@@ -672,13 +677,14 @@ def tracks():
             {"A": tokens("r.o.r.o.r.o.r.a."), "B": tokens("r.r.o.r.5...3...")},
             {"A": arp([2, 6, 10, 14], [(0, 1, 2)] * 4, length=2),
              "B": arp([2, 6, 10, 11, 12, 14], [(0, 1, 2), (0, 1, 2), 1, 2, 3, 2])},
-            ["q e e q q", "e e s s e e e q", "e s s e e q q", "q q e e e e", "e q e e q e"], ["q e e h", "h h"],
+            ["2 4 2 2 4 2", "r2 6 2 6", "4 2 4 2 4", "2 2 4 r2 2 4", "6 4 6"], ["2 4 10", "r2 2 4 8"],
             ["dq e h", "q q h", "q q q q", "h q q", "dq dq q", "h. q", "q q h", "w"],
-            54, (74, 91), (50, 71), {PAD: 40, BASS: 48, ACC: 43, LEAD: 78, COUNTER: 60, DRUMS: 60},
-            JINGLE, lead_vel=104, opening="w-")),
+            54, (77, 94), (50, 71), {PAD: 20, BASS: 121, ACC: 22, LEAD: 74, COUNTER: 50, DRUMS: 30},
+            JINGLE, lead_vel=104, opening="r2 2 r2 2 8", plan=(0, 1, 2, 3, 0, 4), answer=(2, 3, 1),
+            contour=(8, 6, 7, 5, 4, 6, 3, 2), motif=(1, 5), level_db=-9.80)),
         # Level 5: C minor, overdriven guitar lead over a harpsichord sequence, breakbeat.
         ("background/level5.mid", Track(
-            "level5", 132, "C", MINOR, ["A", "A2", "B"],
+            "level5", 132, "C", MINOR, ["A", "B", "A2"],
             {"A": "Cm Ab Fm G Cm Bb Eb Fm", "A2": "Cm Ab Fm G Eb Fm G Cm", "B": "Fm Eb Ab Bb Fm Eb Ab G7"},
             {PAD: 95, BASS: 38, ACC: 6, LEAD: 29, COUNTER: 71},
             {"A": groove({"K": "x.x.......x..x..", "S": "....x..o.o..x..o", "H": "x-x-x-x-x-x-x-x-", "Y": "x...x...x...x..."},
@@ -689,33 +695,35 @@ def tracks():
             {"A": tokens("r.rrr.ro5.55o.5a"), "B": tokens("r...r.o.r...5.a.")},
             {"A": arp(list(range(16)), [0, 2, 1, 3, 2, 4, 3, 1] * 2, length=1),
              "B": arp([0, 2, 4, 6, 8, 10, 12, 14], [0, 1, 3, 2, 0, 1, 3, 4])},
-            ["s s e q s s e q", "e e q e e q", "e s s e e q q", "de s q de s q", "e e s s e e e q"],
-            ["e e e e h", "q h q"],
+            ["1 1 2 1 1 2 1 1 2 4", "2 1 1 2 1 1 8", "4 1 1 2 4 1 1 2", "3 3 1 1 2 6", "2 2 1 1 1 1 8"],
+            ["1 1 2 12", "2 1 1 4 8"],
             ["q q h", "h q q", "q q q q", "dq e h", "dq dq q", "q q h", "h h", "h. q"],
-            65, (74, 92), (50, 71), {PAD: 34, BASS: 35, ACC: 38, LEAD: 113, COUNTER: 64, DRUMS: 53},
-            JINGLE, lead_vel=106, opening="h. q")),
+            65, (73, 89), (50, 71), {PAD: 30, BASS: 118, ACC: 34, LEAD: 127, COUNTER: 96, DRUMS: 47},
+            JINGLE, lead_vel=106, opening="1 1 2 1 1 2 8", plan=(0, 1, 1, 2, 3, 0), answer=(4, 3, 2),
+            contour=(4, 6, 4, 7, 5, 8, 7, 4), motif=(2, 3), level_db=-11.01)),
         # Level 6, the final level: E minor entered from C and D, square lead, driving double-time.
         ("background/level6.mid", Track(
-            "level6", 142, "E", MINOR, ["A", "A2", "B", "A3"],
+            "level6", 142, "E", MINOR, ["A", "B", "A2", "A3"],
             {"A": "C D Em Bm Am C D G", "A2": "C D Em Bm Am D B Em", "B": "Am Bm C G Am C Bsus4 B",
              "A3": "C D Em G Am D B Em"},
             {PAD: 48, BASS: 38, ACC: 45, LEAD: 80, COUNTER: 40},
             {"A": groove({"K": "x..x..x.x..x..x.", "S": "....x.......x...", "C": "....x.......x...", "H": "x-x-x-x-x-x-x-x-", "Y": "x.o.x.o.x.o.x.o."},
                          fill={"S": "....x.x.xxxxXXXX", "X": "...............x"}, turn={"S": "....x.......x.xx"}),
-             "B": groove({"K": "x...x...x...x...", "S": "....x.......x...", "H": "xoxoxoxoxoxoxoxo"},
+             "B": groove({"K": "x...x...x...x...", "S": "....x.......x...", "H": "o-o-o-o-o-o-o-o-"},
                          fill={"S": "x-x-o-o-xxxxXXXX"}, crash=False)},
             {"A": tokens("rrorr5rorror35aa"), "A3": tokens("rrorr5rorror35aa"), "B": tokens("r.r.o.r.5.r.o.5a")},
             {"A": arp(list(range(16)), [0, 1, 2, 3, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 4, 2], length=1),
              "B": arp(list(range(16)), [0, 3] * 8, length=1)},
-            ["s s e q s s e q", "e e s s e e e q", "e s s e e q q", "e e e e q q", "q de s q e e"],
-            ["e e q h", "q q h", "q h q"],
+            ["1 1 1 1 4 1 1 1 1 4", "2 2 2 2 4 4", "2 1 1 2 2 2 1 1 4", "6 2 2 2 4", "4 2 2 2 2 4"],
+            ["2 2 2 10", "4 1 1 2 8", "1 1 1 1 12"],
             ["q q h", "h q q", "dq e h", "q q q q", "dq dq q", "q q h", "h h", "h. q"],
-            76, (76, 93), (52, 73), {PAD: 41, BASS: 42, ACC: 47, LEAD: 127, COUNTER: 108, DRUMS: 67},
-            JINGLE, lead_vel=110, opening="h dq e")),
+            76, (79, 96), (52, 73), {PAD: 29, BASS: 105, ACC: 33, LEAD: 127, COUNTER: 125, DRUMS: 47},
+            JINGLE, lead_vel=110, opening="2 2 2 2 2 2 4", plan=(0, 1, 0, 1, 2, 3), answer=(4, 2, 0),
+            contour=(6, 8, 7, 9, 6, 8, 9, 5), motif=(2, 4), level_db=-9.50)),
         # Won: C major, trumpet over strummed guitar and tambourine, a celebration.
         ("won/wongame.mid", Track(
             "wongame", 120, "C", MAJOR, ["A", "A2", "B"],
-            {"A": "C F/C G/B Am F G C G", "A2": "C F/C G/B Am Dm F G C", "B": "F G Am Em F Dm Gsus4 G7"},
+            {"A": "C F/C G/B C Am Dm G G", "A2": "C F/C G/B C Dm F G C", "B": "F G Am Em F Dm Gsus4 G7"},
             {PAD: 48, BASS: 33, ACC: 25, LEAD: 56, COUNTER: 60},
             {"A": groove({"K": "x.....x.x.......", "S": "....x.......x...", "A": "x.o.x.o.x.o.x.o.", "C": "....x.......x.x."},
                          fill={"M": "........x.x.....", "L": "............x.x.", "S": "....x..........."}),
@@ -724,10 +732,11 @@ def tracks():
             {"A": tokens("r...3.5.o...5.a."), "B": tokens("r.....5.3.......")},
             {"A": arp([0, 3, 6, 10, 12, 14], [(0, 1, 2), (1, 2), (0, 1, 2), (0, 1, 2), (1, 2), (0, 1, 2)]),
              "B": arp([0, 2, 4, 6, 8, 10, 12, 14], [0, 2, 1, 3, 2, 4, 3, 1])},
-            ["q e e q q", "dq dq e h", "e e q e e q", "q de s q e e", "h e e q"], ["q e e h", "h h"],
+            ["4 2 2 4 4", "2 2 4 4 4", "6 2 4 4", "4 4 2 2 4", "2 6 2 6"], ["8 4 4", "2 2 12"],
             ["h h", "q q h", "dq e h", "h q q", "q q q q", "dq dq q", "h h", "w"],
-            87, (72, 91), (48, 69), {PAD: 44, BASS: 52, ACC: 45, LEAD: 105, COUNTER: 97, DRUMS: 59},
-            PRAISE, lead_vel=104, opening="h. q")),
+            87, (72, 91), (48, 69), {PAD: 44, BASS: 104, ACC: 45, LEAD: 127, COUNTER: 118, DRUMS: 59},
+            PRAISE, lead_vel=104, opening="1 1 2 4 4 4", plan=(0, 1, "K", 2, 3, 1), answer=(4, 2, 3),
+            contour=(3, 5, 6, 2, 5, 8, 6, 4), motif=(1, 5), level_db=-9.40)),
     ]
 
 

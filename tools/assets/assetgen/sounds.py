@@ -118,7 +118,7 @@ def place(buf, snd, at):
     return buf
 
 
-def finish(x, fade_in=0.004, fade_out=0.02):
+def finish(x, fade_in=0.004, fade_out=0.02, peak=PEAK):
     """Remove DC, fade both ends to silence and normalise the peak."""
     x = np.asarray(x, dtype=np.float64)
     x = x - np.mean(x)
@@ -127,9 +127,9 @@ def finish(x, fade_in=0.004, fade_out=0.02):
     fo = max(2, int(fade_out * RATE))
     x[:fi] *= np.linspace(0, 1, fi) ** 2
     x[n - fo:] *= np.linspace(1, 0, fo) ** 2
-    peak = np.max(np.abs(x))
-    if peak > 0:
-        x = x * (PEAK / peak)
+    highest = np.max(np.abs(x))
+    if highest > 0:
+        x = x * (peak / highest)
     return x
 
 
@@ -147,26 +147,45 @@ def write_wav(path, x):
 
 # --- the effects -------------------------------------------------------------------
 
+# The effects are balanced in their files: at one gain in the mixer, a
+# shot's first 100 ms are about as loud as an explosion's first 400 ms and a
+# pickup's, so that each sits the same few LU over the music (docs/MUSIC.md).
+# The shot plays three times a second in play: it is short, low and dull,
+# under the tune's octaves and far from the 3-6 kHz that tire the ear.
+PEAK_SOFTENING_DB = 3.0
+EXPLOSION_ONSET = 0.03    # s
+SHOT_PEAK = 10 ** (-1.7 / 20)
+FASTSHOT_PEAK = 10 ** (-1.7 / 20)
+EXPLOSION_PEAK = 10 ** (-2.8 / 20)
+SHATTER_PEAK = 10 ** (-4.2 / 20)
+# The pickups a little under the explosions, and the outcome's calls level
+# with them; the pickups ring in the tune's octaves.
+GREEN_PEAK = 10 ** (-7.0 / 20)
+YELLOW_PEAK = 10 ** (-10.5 / 20)
+PINK_PEAK = 10 ** (-8.5 / 20)
+PRAISE_PEAK = 10 ** (-5.5 / 20)
+END_PEAK = 10 ** (-4.0 / 20)
+
+
 def shot():
-    dur = 0.22
+    dur = 0.13
     n = int(dur * RATE)
-    # The body rings for long enough that the shot's first 100 ms stand
-    # clear over the music in the game's mix (docs/MUSIC.md).
-    body = np.sin(sweep(1250, 180, dur, 2.5)) * env_ad(n, 0.003, 0.09)
-    sub = np.sin(sweep(420, 90, dur, 1.5)) * env_ad(n, 0.002, 0.05) * 0.5
-    click = lowpass(noise(n, 1), 4000) * env_ad(n, 0.001, 0.008) * 0.8
-    return finish(body + sub + click)
+    body = np.sin(sweep(560, 120, dur, 2.5)) * env_ad(n, 0.002, 0.03)
+    sub = np.sin(sweep(220, 70, dur, 1.5)) * env_ad(n, 0.002, 0.03) * 0.6
+    click = lowpass(lowpass(noise(n, 1), 2200), 2200) * env_ad(n, 0.0008, 0.005) * 1.2
+    return finish(body + sub + click, fade_out=0.015, peak=SHOT_PEAK)
 
 
 def fastshot():
-    dur = 0.16
+    """Brighter than the plain shot: a quicker drop and a short zap between
+    the tune's octaves and the 3-6 kHz that tire the ear."""
+    dur = 0.11
     n = int(dur * RATE)
-    f = glide(3200, 700, dur, 3.0)
+    f = glide(480, 140, dur, 3.0)
     ph = 2 * np.pi * np.cumsum(f) / RATE
-    sq = band_limited(f, odd_only=True) * 0.8 + np.sin(2 * ph + np.sin(ph)) * 0.4
-    body = sq * env_ad(n, 0.002, 0.07)
-    zap = np.sin(sweep(5200, 1800, dur, 2.0)) * env_ad(n, 0.001, 0.02) * 0.5
-    return finish(body + zap)
+    body = (np.sin(ph) + 0.15 * np.sin(2 * ph)) * env_ad(n, 0.0015, 0.035)
+    zap = bandpass2(noise(n, 2), 1900, 2900) * env_ad(n, 0.001, 0.01) * 2.5
+    return finish(soften_peaks(body + zap), fade_out=0.015, peak=FASTSHOT_PEAK)
 
 
 def fall():
@@ -194,53 +213,84 @@ def crackles(n, seed, count, spread, decay=25.0):
     return out
 
 
-def peaks_headroom(x):
-    """Explosions are mixed with no saturation, so their attacks keep their peaks."""
-    return finish(x, fade_out=0.08)
+def soften_peaks(x, by_db=PEAK_SOFTENING_DB, ahead=0.0015, release=0.03):
+    """Turns the highest peaks down by up to by_db with a smooth gain that
+    looks a moment ahead, as a limiter does: no sample is clipped and the
+    waveform keeps its shape, but a burst of noise no longer peaks 14 dB
+    over its loudness (its peaks add up where several start together)."""
+    level = np.abs(x)
+    k = max(1, int(ahead * RATE))
+    # the highest level within `ahead` on either side
+    padded = np.concatenate((np.zeros(k), level, np.zeros(k)))
+    near = np.max(np.lib.stride_tricks.sliding_window_view(padded, 2 * k + 1), axis=1)
+    threshold = np.max(level) * 10 ** (-by_db / 20)
+    wanted = np.minimum(1.0, threshold / np.maximum(near, 1e-12))
+    gain = np.empty_like(wanted)
+    g, back = 1.0, 1 - np.exp(-1.0 / (release * RATE))
+    for i, w in enumerate(wanted):
+        g = w if w < g else g + (w - g) * back
+        gain[i] = g
+    return x * gain
+
+
+def peaks_headroom(x, peak=EXPLOSION_PEAK):
+    """Explosions are mixed with no saturation: their highest peaks are
+    softened, never clipped, and their attacks keep their shape. Each starts
+    EXPLOSION_ONSET after its file does: a rock hit close to the turret
+    explodes in the frame of the shot, and the two attacks, at once, would
+    add their peaks."""
+    onset = np.zeros(int(EXPLOSION_ONSET * RATE))
+    return finish(np.concatenate((onset, soften_peaks(x))), fade_out=0.08, peak=peak)
 
 
 def explode_crack():
-    """A rock bursting: a hard crack, bright grit held a moment, debris clicking away."""
+    """A rock bursting: a hard crack, grit held a moment, debris clicking away."""
     dur = 0.55
     n = int(dur * RATE)
     t = t_axis(dur)
-    crack = bandpass(noise(n, 11), 900, 7000) * env_ad(n, 0.0005, 0.01) * 0.6
-    grit = bandpass(noise(n, 12), 400, 5000) * env_ahd(n, 0.002, 0.1, 0.08) * 1.1
-    thump = np.sin(sweep(140, 60, dur, 1.5)) * env_ad(n, 0.002, 0.06) * 0.5
-    debris = crackles(n, 13, 110, 0.8) * np.exp(-t / 0.15) * 0.7
+    crack = bandpass(noise(n, 11), 900, 5000) * env_ad(n, 0.0005, 0.01) * 0.35
+    grit = bandpass(noise(n, 12), 300, 3500) * env_ahd(n, 0.002, 0.1, 0.08) * 1.2
+    thump = np.sin(sweep(150, 60, dur, 1.5)) * env_ad(n, 0.002, 0.06) * 0.7
+    debris = lowpass(crackles(n, 13, 110, 0.8), 4000) * np.exp(-t / 0.15) * 0.9
     return peaks_headroom(crack + grit + thump + debris)
 
 
 def explode_boom():
-    """A heavy impact: a soft-edged blast, a deep boom and a rumble that rolls on."""
+    """A heavy impact: a soft-edged blast with a crunching body, a deep boom
+    and a rumble that rolls on. The body (250-700 Hz) carries it on small
+    speakers, which play little of the boom."""
     dur = 1.05
     n = int(dur * RATE)
     t = t_axis(dur)
     cut = 120 + 1400 * np.exp(-t / 0.12)
-    thud = np.sin(sweep(160, 50, dur, 3.0)) * env_ad(n, 0.001, 0.04) * 0.9
-    blast = lowpass(lowpass(noise(n, 21), cut), cut) * env_ahd(n, 0.003, 0.18, 0.2) * 3.5
-    boom = np.sin(sweep(75, 32, dur, 1.0)) * env_ad(n, 0.006, 0.25) * 0.9
+    thud = np.sin(sweep(170, 55, dur, 3.0)) * env_ad(n, 0.001, 0.04) * 0.6
+    crunch = lowpass(bandpass2(noise(n, 23), 250, 500), 500) * env_ahd(n, 0.003, 0.09, 0.14) * 8.0
+    knock = np.sin(sweep(420, 190, dur, 2.0)) * env_ad(n, 0.002, 0.08) * 0.45
+    blast = lowpass(lowpass(noise(n, 21), cut), cut) * env_ahd(n, 0.003, 0.18, 0.2) * 3.0
+    boom = np.sin(sweep(80, 40, dur, 1.0)) * env_ad(n, 0.006, 0.25) * 0.7
     roll = 1 + 1.0 * np.exp(-((t - 0.3) / 0.1) ** 2) + 0.6 * np.exp(-((t - 0.52) / 0.08) ** 2)
-    rumble = lowpass(lowpass(noise(n, 22), 260), 260) * np.exp(-t / 0.22) * roll * 6.0
-    return peaks_headroom(thud + blast + boom + rumble)
+    rumble = lowpass(lowpass(noise(n, 22), 260), 260) * np.exp(-t / 0.22) * roll * 4.5
+    return peaks_headroom(thud + crunch + knock + blast + boom + rumble)
 
 
 def explode_shatter():
-    """A brittle pop: a sharp snap and hiss, then a second burst of ringing metal shards."""
+    """A brittle pop: a sharp snap and hiss, then a second burst of ringing
+    metal shards, over the tune's octaves and under the 3-6 kHz that tire the
+    ear."""
     dur = 0.62
     n = int(dur * RATE)
     t = t_axis(dur)
-    snap = bandpass(noise(n, 31), 1500, 9000) * env_ad(n, 0.0003, 0.006) * 0.8
-    hiss = bandpass2(noise(n, 32), 2500, 9000) * env_ad(n, 0.001, 0.035) * 1.8
-    pop = np.sin(sweep(260, 120, dur, 2.0)) * env_ad(n, 0.001, 0.03) * 0.6
+    snap = bandpass(noise(n, 31), 1500, 6000) * env_ad(n, 0.0003, 0.006) * 0.5
+    hiss = bandpass2(noise(n, 32), 1800, 3600) * env_ad(n, 0.001, 0.02) * 1.6
+    pop = np.sin(sweep(260, 120, dur, 2.0)) * env_ad(n, 0.001, 0.03) * 0.8
     rng = np.random.RandomState(33)
     shards = np.zeros(n)
-    for f in (1130, 1710, 2390, 2960, 3870, 4620, 5310):
-        start = int(rng.uniform(0.1, 0.16) * RATE)
-        ring = np.sin(2 * np.pi * f * t[:n - start]) * env_ad(n - start, 0.002, rng.uniform(0.04, 0.09))
+    for f in (1960, 2170, 2390, 2620, 2830):
+        start = int(rng.uniform(0.12, 0.18) * RATE)
+        ring = np.sin(2 * np.pi * f * t[:n - start]) * env_ad(n - start, 0.002, rng.uniform(0.03, 0.07))
         shards[start:] += ring * rng.uniform(0.35, 0.55)
-    scatter = bandpass2(noise(n, 34), 2000, 8000) * env_ad(n, 0.12, 0.05) * 1.2
-    return peaks_headroom(snap + hiss + pop + shards + scatter)
+    scatter = bandpass2(noise(n, 34), 1800, 3400) * env_ad(n, 0.12, 0.05) * 1.2
+    return peaks_headroom(snap + hiss + pop + shards + scatter, SHATTER_PEAK)
 
 
 def hit(seed, freq):
@@ -251,12 +301,12 @@ def hit(seed, freq):
     return finish(knock + grit * 0.7)
 
 
-def chime(notes, step, decay, voice, tail=0.4):
+def chime(notes, step, decay, voice, tail=0.4, peak=PEAK, levels=None):
     dur = step * len(notes) + tail
     buf = np.zeros(int(dur * RATE))
     for i, f in enumerate(notes):
-        place(buf, voice(f, dur - i * step, decay), i * step)
-    return finish(buf, fade_out=0.05)
+        place(buf, voice(f, dur - i * step, decay) * (levels[i] if levels else 1.0), i * step)
+    return finish(buf, fade_out=0.05, peak=peak)
 
 
 def midi_hz(m):
@@ -268,31 +318,35 @@ def midi_hz(m):
 PICKUP_PITCH_CLASSES = (2,)
 
 
+def warm_bell(freq, dur, decay=0.35):
+    return tone(freq, dur, ((1, 1.0), (2.0, 0.3), (3.01, 0.08)), decay, 0.002)
+
+
 def green():
-    # warm bells rising by octaves: life returns; the last bell has rung out before the end
-    return chime([midi_hz(m) for m in (74, 86, 98, 86)], 0.07, 0.14, bell, 0.66)
+    # warm low bells rising by octaves, the top one soft, under the tune's
+    # octaves: life returns; the last bell has rung out before the end
+    return chime([midi_hz(m) for m in (50, 62, 74, 62)], 0.07, 0.09, warm_bell, 0.45, GREEN_PEAK, (1.0, 1.0, 0.4, 0.8))
 
 
 def yellow():
     # bright electric trill, leaping by octaves
     def zap(f, d, decay):
         n = int(d * RATE)
-        return band_limited(np.full(n, f), odd_only=True, most=9) * env_ad(n, 0.002, decay) * 0.8
-    notes = [midi_hz(m) for m in (86, 98, 86, 98, 86, 98, 110)]
-    return chime(notes, 0.045, 0.08, zap, 0.4)
+        return band_limited(np.full(n, f), odd_only=True, rolloff=0.7, most=7) * env_ad(n, 0.002, decay) * 0.8
+    notes = [midi_hz(m) for m in (86, 98, 86, 98, 110)]
+    return chime(notes, 0.045, 0.04, zap, 0.4, YELLOW_PEAK)
 
 
 def pink():
     # gliding two-voice whoop with a sparkle on top: speed up
     dur = 0.55
     n = int(dur * RATE)
-    a = np.sin(sweep(500, 1500, dur, 0.5)) * env_ad(n, 0.01, 0.2)
-    b = np.sin(sweep(750, 2250, dur, 0.5)) * env_ad(n, 0.01, 0.18) * 0.5
-    buf = np.zeros(int(0.8 * RATE))   # room for the whoop and the bells to ring out
+    a = np.sin(sweep(250, 750, dur, 0.5)) * env_ad(n, 0.01, 0.2)
+    b = np.sin(sweep(375, 1125, dur, 0.5)) * env_ad(n, 0.01, 0.18) * 0.5
+    buf = np.zeros(int(0.8 * RATE))   # room for the whoop and the bell to ring out
     place(buf, a + b, 0.0)
-    place(buf, bell(midi_hz(98), 0.3, 0.12) * 0.6, 0.22)
-    place(buf, bell(midi_hz(110), 0.25, 0.1) * 0.5, 0.3)
-    return finish(buf, fade_out=0.05)
+    place(buf, bell(midi_hz(98), 0.3, 0.12) * 0.45, 0.22)
+    return finish(buf, fade_out=0.05, peak=PINK_PEAK)
 
 
 def fanfare(seq, total, bright=0.85):
@@ -317,7 +371,7 @@ def praise():
     place(buf, np.sin(sweep(110, 55, 0.6, 1.0)) * env_ad(len(t), 0.003, 0.15) * 1.2, 0.0)
     for i, m in enumerate((84, 88, 91, 96)):
         place(buf, bell(midi_hz(m), 1.0, 0.25) * 0.25, 1.60 + i * 0.06)
-    return finish(buf, fade_out=0.15)
+    return finish(buf, fade_out=0.15, peak=PRAISE_PEAK)
 
 
 def end():
@@ -326,7 +380,7 @@ def end():
     buf = fanfare(seq, 2.6, bright=0.7)
     t = t_axis(2.6)
     rumble = lowpass(noise(len(t), 9), 120) * 4 * np.exp(-np.abs(t - 1.3) / 0.6)
-    return finish(buf + rumble * 0.5, fade_out=0.3)
+    return finish(buf + rumble * 0.5, fade_out=0.3, peak=END_PEAK)
 
 
 def levelup():
