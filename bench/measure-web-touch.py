@@ -25,8 +25,8 @@ The share of the viewport the picture fills, at the phone's and the
 tablet's sizes in both orientations and a laptop's window, at device pixel
 ratios 1, 1.25, 1.5 and 2, on the title screen.
 
-CPU: all of chromium's processes over 10 s of the title screen at a
-laptop's window, a large desktop window
+CPU: all of chromium's processes over 10 s of play (nobody playing; the
+picture changes every frame) at a laptop's window, a large desktop window
 and the phone, as a share of one core. With --cpu only that, for any web
 build (one from before the fit too, for comparison):
 
@@ -69,6 +69,7 @@ window.addEventListener('keydown', function (event) {
 
 tree_cpu = runpy.run_path(os.path.join(HERE, "measure-web.py"))["tree_cpu"]
 CPU_SPAN = 10.0
+PLAY_SETTLE = 3.0  # the "Level 1" banner's pause and a second
 CPU_SIZES = (("laptop", 1280, 800, 1, False), ("desktop", 2560, 1440, 1, False), ("phone", 390, 844, 3, True))
 
 SIZES = (touchpage.PHONE, touchpage.PHONE_LANDSCAPE, touchpage.TABLET,
@@ -129,7 +130,9 @@ def shares(page):
 
 
 def cpu(page, process):
-    """(size, fps, share of one core) on the title at each of CPU_SIZES."""
+    """(size, fps, share of one core) in play at each of CPU_SIZES."""
+    page.hold(*browser.KEYS["Enter"], 0.2)
+    page.pump(PLAY_SETTLE)
     rows = []
     for name, width, height, ratio, touch in CPU_SIZES:
         touchpage.emulate(page, width, height, ratio, touch)
@@ -142,8 +145,10 @@ def cpu(page, process):
         elapsed = time.monotonic() - start
         # A build from before window.shown has its puts, one a frame.
         fps = webhelper.intervals(page.evaluate("window.shown.length ? window.shown : window.presents"))[1]
-        shown = page.evaluate("window.earthguardFit ? JSON.stringify(earthguardFit.layout().picture.kind) : '\"1x\"'")
-        rows.append(("%s %d x %d at %g (%s)" % (name, width, height, ratio, shown.strip('"')), fps, 100 * used / elapsed))
+        shown = page.evaluate("window.earthguardFit ? earthguardFit.layout().picture.kind : '1x'")
+        rows.append(("%s %d x %d at %g (%s)" % (name, width, height, ratio, shown), fps, 100 * used / elapsed))
+    page.hold(*browser.KEYS["Escape"], 0.2)
+    page.wait_for("window.earthguardPage.ended ? earthguardPage.ended() : !earthguardPage.current()", 10)
     return rows
 
 
@@ -166,6 +171,8 @@ def main():
         print()
         if only_cpu:
             return
+        page.evaluate("earthguardPage.newGame()")
+        touchpage.wait_for_picture(page, lambda i: differing_pixels(i, title) == 0, touchpage.TITLE_TIMEOUT)
         # The shares first: once touched, the page shows the touch
         # controls on the laptop too.
         print("| device | viewport (CSS px) | ratio | picture (CSS px) | drawn | share of the viewport | of its height | of its width |")

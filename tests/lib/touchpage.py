@@ -71,7 +71,9 @@ BOXES = """
     const r = b.getBoundingClientRect();
     if (r.width > 0 && r.height > 0) controls[b.getAttribute('aria-label') || b.textContent] = box(b);
   }
-  return {picture: box(shown), shown: shown.id, controls: controls};
+  const sound = document.getElementById('soundcontrols');
+  const others = sound && sound.getBoundingClientRect().width > 0 ? {sound: box(sound)} : {};
+  return {picture: box(shown), shown: shown.id, controls: controls, others: others};
 })()
 """
 

@@ -178,7 +178,7 @@ class PictureFits(unittest.TestCase):
                 self.assertEqual(seen["shot size"], (round(width * ratio), round(height * ratio)))
                 picture = seen["boxes"]["picture"]
                 self.assertTrue(touchpage.inside(picture, width, height), "the picture runs off: %s" % picture)
-                for control, box in seen["boxes"]["controls"].items():
+                for control, box in list(seen["boxes"]["controls"].items()) + list(seen["boxes"]["others"].items()):
                     self.assertTrue(touchpage.inside(box, width, height), "%s runs off" % control)
                     self.assertFalse(touchpage.overlap(box, picture), "%s covers the picture" % control)
                 shown = set(seen["boxes"]["controls"])

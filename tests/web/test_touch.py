@@ -229,9 +229,12 @@ class PlayedByTouch(unittest.TestCase):
                     self.assertEqual(seen["names"].count(control), 1, "no one button named %r" % control)
                 boxes = seen["boxes"]
                 self.assertTrue(touchpage.inside(boxes["picture"], width, height), "the picture runs off the screen")
-                for control, box in boxes["controls"].items():
+                for control, box in list(boxes["controls"].items()) + list(boxes["others"].items()):
                     self.assertTrue(touchpage.inside(box, width, height), "%s runs off the screen" % control)
                     self.assertFalse(touchpage.overlap(box, boxes["picture"]), "%s covers the picture" % control)
+                for control, box in boxes["controls"].items():
+                    for other, where in boxes["others"].items():
+                        self.assertFalse(touchpage.overlap(box, where), "the %s controls cover %s" % (other, control))
                 # The thumbs' buttons sit at the bottom, on either side.
                 controls = boxes["controls"]
                 self.assertLess(controls["Drive right"][2], controls["Aim left"][0])

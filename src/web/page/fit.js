@@ -64,14 +64,29 @@
     return Math.max(BUTTON_MIN, Math.min(BUTTON_MAX, size));
   }
 
+  // How far down the viewport the title's line reaches where it lies over
+  // the stage (landscape with touch controls), else 0.
+  function headerBottom() {
+    const header = document.querySelector('header');
+    if (!header || getComputedStyle(header).position !== 'fixed') return 0;
+    return header.getBoundingClientRect().bottom;
+  }
+
   // Where the picture may go and where the clusters go, in the stage's
   // CSS pixels, for one arrangement.
   function arrange(kind, roomW, roomH) {
     if (kind === 'plain') {
       return { kind: kind, area: { x: 0, y: 0, w: roomW, h: roomH }, clusters: null };
     }
-    const button = buttonSize(roomW, roomH);
-    const cluster = clusterSize(button);
+    let button = buttonSize(roomW, roomH);
+    let cluster = clusterSize(button);
+    // Beside the picture, the left cluster stays below what the title's
+    // line leaves over it (the sound controls).
+    const over = kind === 'beside' ? headerBottom() : 0;
+    while (button > BUTTON_MIN && cluster.h + 2 * MARGIN + over > roomH) {
+      button--;
+      cluster = clusterSize(button);
+    }
     const bottom = roomH - MARGIN - cluster.h;
     const clusters = {
       button: button,
@@ -104,20 +119,24 @@
   }
 
   // How the picture is drawn in an area: its box in the stage (CSS pixels)
-  // on whole device pixels, and its scale in device pixels.
+  // on whole device pixels within the area's, and its scale in device
+  // pixels.
   function pictureIn(area, stageBox) {
     const ratio = window.devicePixelRatio || 1;
-    const room = Math.min(area.w / canvas.width, area.h / canvas.height);
-    const fits = room * ratio;
+    const left = Math.ceil((stageBox.left + area.x) * ratio - 1e-6);
+    const top = Math.ceil((stageBox.top + area.y) * ratio - 1e-6);
+    const roomW = Math.max(0, Math.floor((stageBox.left + area.x + area.w) * ratio + 1e-6) - left);
+    const roomH = Math.max(0, Math.floor((stageBox.top + area.y + area.h) * ratio + 1e-6) - top);
+    const fits = Math.min(roomW / canvas.width, roomH / canvas.height);
     const drawnAt = Math.ceil(fits - 1e-9);
     let kind = 'smooth';
-    if (room >= WHOLE_FROM || drawnAt > MIRROR_MOST) kind = 'whole';
+    if (fits / ratio >= WHOLE_FROM || drawnAt > MIRROR_MOST) kind = 'whole';
     else if (fits >= 1) kind = 'mirror';
     const scale = kind === 'whole' ? Math.floor(fits + 1e-9) : fits;
     const wDevice = Math.floor(canvas.width * scale + 1e-9);
     const hDevice = Math.floor(canvas.height * scale + 1e-9);
-    const xDevice = Math.round((stageBox.left + area.x) * ratio + (area.w * ratio - wDevice) / 2);
-    const yDevice = Math.round((stageBox.top + area.y) * ratio + (area.top ? 0 : (area.h * ratio - hDevice) / 2));
+    const xDevice = left + Math.floor((roomW - wDevice) / 2);
+    const yDevice = top + (area.top ? 0 : Math.floor((roomH - hDevice) / 2));
     return {
       kind: kind, scale: scale, ratio: ratio, drawnAt: kind === 'mirror' ? drawnAt : 1,
       x: cssOf(xDevice - stageBox.left * ratio, ratio), y: cssOf(yDevice - stageBox.top * ratio, ratio),
