@@ -7,7 +7,8 @@ emulation, on a phone upright and on its side and on a tablet: at each size
 a game started from the title with Start / pause, the turret driven, two
 fingers at once (driving while firing), a finger slid from one button to
 another, a tap shorter than a frame, the barrel swung, the pause and play
-on, and the end of the game followed by a new one. The phone is turned
+on, and the end of the game followed by a new one; and with keys of the
+player's own in the settings, the controls press those. The phone is turned
 between its two sizes in the same page, which fits itself again. The
 controls are named buttons beside or under the picture, swipes and pinches
 on the game's area move nothing, and the console stays clean. One browser
@@ -38,6 +39,9 @@ GESTURES = """
   return [r.left + r.width / 2, r.top + r.height / 4];
 })()
 """
+# Keys of one's own, as the page keeps the settings file in local storage.
+OWN_KEYS = "key_start = s\nkey_fire = f\n"
+OWN_KEY_HOLD = 0.4  # s: Space held this long would have fired twice
 # A finger's touch and lift on a control, handled at once: a busy page
 # handles the events that queued up meanwhile in one go.
 QUICK_TAP = """
@@ -111,6 +115,29 @@ class PlayedByTouch(unittest.TestCase):
             cls.play_on(device, ratio, seen)
             if not seen.get("new game"):
                 return
+        cls.seen["own keys"] = seen = {}
+        cls.play_with_own_keys(seen)
+
+    @classmethod
+    def play_with_own_keys(cls, seen):
+        """The page again with keys of the player's own in its settings:
+        Start / pause and Fire press those."""
+        page, fingers = cls.page, cls.fingers
+        page.evaluate("localStorage.setItem('earthguard.cfg', %r)" % OWN_KEYS)
+        page.evaluate("location.reload()")
+        name, width, height, touch = touchpage.TABLET
+        if not (touchpage.wait_for_layout(page, width, height, DEVICES[-1][1], touch) and cls.wait_for_title()):
+            return
+        fingers.tap("Start / pause")
+        seen["banner"] = wait_for_picture(page, lambda image: banner_pixels(image) > 20, STEP_TIMEOUT)[1]
+        if not wait_for_picture(page, lambda image: banner_pixels(image) == 0, STEP_TIMEOUT)[1]:
+            return
+        # Space fires no longer: the settings took.
+        page.hold(*browser.KEYS["Space"], OWN_KEY_HOLD)
+        seen["space fired"] = bullets(page.canvas_image(), *OVER_TURRET) > 0
+        fingers.press(0, "Fire")
+        seen["fired"] = wait_for_picture(page, lambda i: bullets(i, *OVER_TURRET) > 0, STEP_TIMEOUT)[1]
+        fingers.lift(0)
 
     @classmethod
     def wait_for_title(cls):
@@ -316,6 +343,13 @@ class PlayedByTouch(unittest.TestCase):
                 # Nor would a browser that starts its gestures before the page hears of them.
                 self.assertEqual(after[5], "none", "the game's area leaves touches to the browser")
                 self.assertEqual(set(after[6].split()), {"none"})
+
+    def test_the_controls_press_the_players_own_keys(self):
+        seen = self.seen.get("own keys", {})
+        self.assertTrue(seen.get("banner"), "Start / pause did not start with key_start = s")
+        self.assertIn("space fired", seen, "the game never reached play")
+        self.assertFalse(seen["space fired"], "Space still fires: the page did not read the settings")
+        self.assertTrue(seen.get("fired"), "Fire shot nothing with key_fire = f")
 
     def test_no_error_in_the_console(self):
         self.assertEqual(self.errors, [])
