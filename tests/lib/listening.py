@@ -18,9 +18,12 @@ from harness import (Display, Game, best_match, capture_alsa_env, captured_secon
 BANNER_PAUSE = 2.0       # s: the pause after a level banner
 SOUND_LEVEL = 0.003      # RMS above this: something plays
 SILENCE_LEVEL = 0.0005   # RMS below this: nothing plays
-MATCH = 0.35             # normalised correlation that says "this sample is in there"
-                         # (measured: 0.5 for a shot over level music, 0.07-0.14 for music alone)
-NO_MATCH = 0.25
+# Normalised correlation that says "this sample is in there", and what says
+# it is not. Measured for the shot of 0.13 s: 0.50-0.69 for one shot over
+# the levels' music (tests/lib/mixfacts.py's runs), 0.42 for Space held under
+# wine, its copies overlapping; 0.14-0.28 for every track's music alone.
+MATCH = 0.35
+NO_MATCH = 0.32
 # Longer than the title track's bar, 2.73 s (88 beats a minute, four to the
 # bar): a title heard for this long without a sound has no drum in it either.
 TITLE_LISTEN = 3.2

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "mix.h"
@@ -105,7 +106,10 @@ int main(int argc, char **argv)
     }
     startlibrary();
     set_config_file(argv[1]);
-    set_config_string("sound", "patches", argv[2]);
+    // The patch index as an override: a value set in the config itself would
+    // be written back into the build's allegro.cfg when the program ends.
+    std::string patches = std::string("[sound]\npatches = ") + argv[2] + "\n";
+    override_config_data(patches.c_str(), static_cast<int>(patches.size()));
     if (install_timer() != 0 || install_sound(DIGI_RENDER, MIDI_DIGMID, NULL) != 0) {
         fprintf(stderr, "synthrender: the sound did not start: %s\n", allegro_error);
         return 1;
