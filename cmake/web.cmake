@@ -25,6 +25,9 @@ endif()
 set(EARTHGUARD_WEB_STACK_BYTES 1048576)
 
 set_target_properties(earthguard PROPERTIES SUFFIX ".js")
+# The page's script calls web_touch_action() (src/web/touch.cpp), which no
+# other code calls: the linker is told to keep it.
+target_link_options(earthguard PRIVATE -Wl,--undefined=web_touch_action)
 target_link_options(earthguard PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sTOTAL_STACK=${EARTHGUARD_WEB_STACK_BYTES}
   -sMODULARIZE -sEXPORT_NAME=createEarthguard

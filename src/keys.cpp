@@ -302,16 +302,15 @@ bool findclash(const keymap &map, keyclash &clash)
     return false;
 }
 
-bool keyheld(int code)
+int keyindex(int code)
 {
-    if (code == NO_KEY) {
-        return false;
-    }
     if (code >= KEY_A && code < KEY_A + LETTERS) {
-        code = letterkey(char('A' + code - KEY_A));
+        return letterkey(char('A' + code - KEY_A));
     }
-    return key[code] != 0;
+    return code;
 }
+
+bool keyheld(int code) { return code != NO_KEY && key[keyindex(code)] != 0; }
 
 bool actionheld(keyaction a)
 {

@@ -102,6 +102,10 @@ struct keyclash {
 };
 bool findclash(const keymap &map, keyclash &clash);
 
+// The library's key[] index of a key of the map: a letter's is that of the
+// key that carries its label.
+int keyindex(int code);
+
 // Whether the key is held now; a letter is looked up by its label.
 bool keyheld(int code);
 

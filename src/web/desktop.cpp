@@ -4,9 +4,9 @@
 
 // The page around the canvas: the page itself scales the canvas to the
 // browser window and keeps its pixels sharp, so the game's screen stays at
-// 1x; fullscreen is the browser's own. The settings file lives in the
-// page's file system, and its text in the browser's local storage, where it
-// outlives the page.
+// 1x; fullscreen is the page's (src/web/page/fit.js). The settings file
+// lives in the page's file system, and its text in the browser's local
+// storage, where it outlives the page.
 #include <allegro.h>
 #include <emscripten.h>
 #include <string>
@@ -59,7 +59,20 @@ void desktoproom(int &w, int &h)
     h = WINDOW_H;
 }
 
-bool framefullscreen(bool) { return false; }
+// The page takes F11 and Alt+Enter itself; a fullscreen key of the
+// player's own comes here, and the page puts the game's area on the whole
+// screen or takes it off (the browser refuses it without a key just
+// pressed). The game's screen stays as it is.
+bool framefullscreen(bool on)
+{
+    if (on) {
+        EM_ASM({
+            if (window.earthguardFit)
+                earthguardFit.toggleFullscreen();
+        });
+    }
+    return false;
+}
 
 void markfullscreen(bool) {}
 

@@ -331,8 +331,8 @@ class GameInTheBrowser(unittest.TestCase):
 
 class PageAroundTheGame(unittest.TestCase):
     """The page itself, in a browser without the autoplay permission and on
-    a slow connection: the loading progress, the autoplay rule, the
-    canvas's scale and the keys kept from scrolling the page."""
+    a slow connection: the loading progress, the autoplay rule and the keys
+    kept from scrolling the page (test_fit.py has the canvas's scale)."""
 
     @classmethod
     def setUpClass(cls):
@@ -389,21 +389,13 @@ class PageAroundTheGame(unittest.TestCase):
         self.assertEqual(page.wait_for(state + " === 'running' && " + state, 10), "running")
         self.assertTrue(page.wait_for("document.getElementById('sound').hidden", 5), "the line stays")
 
-    def test_the_canvas_takes_the_largest_whole_scale_that_fits(self):
-        self.addCleanup(self.page.send, "Emulation.clearDeviceMetricsOverride")
-        for width, height, scale in ((1000, 700, 1), (1500, 1400, 2), (1500, 1000, 1), (2200, 2100, 3)):
-            with self.subTest(window=(width, height)):
-                self.resize(width, height)
-                box = self.page.evaluate("(function () { const r = document.getElementById('screen')"
-                                         ".getBoundingClientRect(); return [r.width, r.height, r.bottom]; })()")
-                self.assertEqual(box[:2], [640 * scale, 592 * scale])
-                self.assertLessEqual(box[2], height, "the canvas runs off the window")
-        rendering = self.page.evaluate("getComputedStyle(document.getElementById('screen')).imageRendering")
-        self.assertEqual(rendering, "pixelated")
-
     def test_space_and_the_arrows_do_not_scroll_the_page(self):
         self.addCleanup(self.page.send, "Emulation.clearDeviceMetricsOverride")
-        self.resize(800, 400)   # the page is taller than the window
+        self.resize(800, 400)
+        # The page fits the window by itself: more below it would scroll.
+        self.page.evaluate("document.body.appendChild(Object.assign(document.createElement('div'),"
+                           " {id: 'below', style: 'flex: none; height: 1000px'}))")
+        self.addCleanup(self.page.evaluate, "document.getElementById('below').remove()")
         self.assertGreater(self.page.evaluate("document.documentElement.scrollHeight"), 400)
         for name in ("Space", "ArrowDown", "ArrowRight"):
             with self.subTest(key=name):

@@ -58,8 +58,8 @@ from assetgen import icons  # noqa: E402
 # and the deterministic zip writer.
 package_windows = types.SimpleNamespace(**runpy.run_path(os.path.join(HERE, "package-windows.py")))
 
-PAGE_FILES = ("index.html", "earthguard.css", "controls.css", "page.js", "loader.js", "sound.js",
-              "audio-worklet.js")
+PAGE_FILES = ("index.html", "earthguard.css", "controls.css", "layout.css", "page.js", "loader.js", "sound.js",
+              "audio-worklet.js", "fit.js", "touch.js")
 GAME_FILES = ("earthguard.js", "earthguard.wasm")
 TITLE_PACKAGE = "earthguard.data"
 MUSIC_PACKAGE = "earthguard-music.data"

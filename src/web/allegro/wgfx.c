@@ -56,11 +56,13 @@ EM_JS(void, canvas_put, (const void *rgba, int w, int h, const int *rects, int c
 });
 
 /* Each picture the program shows, put on the canvas or not: for the page
- * (Module.onShown) and for a page that watches the frames (the tests' and
- * benchmarks' probes). */
+ * (Module.onShown, the loader's; Module.onFrame, the page's script's) and
+ * for a page that watches the frames (the tests' and benchmarks' probes). */
 EM_JS(void, canvas_shown, (int put), {
    if (Module.onShown)
       Module.onShown(put);
+   if (Module.onFrame)
+      Module.onFrame(put);
    if (window.earthguardShown)
       window.earthguardShown(put);
 });

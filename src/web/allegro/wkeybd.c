@@ -11,7 +11,9 @@
  * as the key it was pressed as, whatever its label says by then. The keys it
  * knows are kept from the browser (Space and the arrows would scroll the
  * page), except with Ctrl, Alt or Meta held and for F5, F11 and F12, which
- * stay the browser's. */
+ * stay the browser's (the page's own script takes F11 and Alt+Enter for
+ * fullscreen). The page's touch controls hold keys too: a key is down while
+ * the keyboard or a touch holds it. */
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <ctype.h>
@@ -112,6 +114,34 @@ static int let_go_of(const char *code)
    return 0;
 }
 
+/* Whether the keyboard holds a key of this scancode. */
+static int keyboard_holds(int scancode)
+{
+   int i;
+   for (i = 0; i < held_count; i++) {
+      if (held[i].scancode == scancode)
+         return TRUE;
+   }
+   return FALSE;
+}
+
+/* How many of the touch controls hold each key. */
+static unsigned char touch_holds[KEY_MAX];
+
+void _web_touch_key(int scancode, int down)
+{
+   if (!keyboard_driver || scancode <= 0 || scancode >= KEY_MAX)
+      return;
+   if (down) {
+      if (touch_holds[scancode]++ == 0 && !key[scancode])
+         _handle_key_press(-1, scancode);
+   }
+   else if (touch_holds[scancode] > 0) {
+      if (--touch_holds[scancode] == 0 && key[scancode] && !keyboard_holds(scancode))
+         _handle_key_release(scancode);
+   }
+}
+
 static int left_to_browser(const EmscriptenKeyboardEvent *e, int scancode)
 {
    return e->ctrlKey || e->altKey || e->metaKey ||
@@ -145,7 +175,7 @@ static EM_BOOL on_key(int type, const EmscriptenKeyboardEvent *e, void *data)
          scancode = scancode_of_event(e);
       if (scancode == 0)
          return EM_FALSE;
-      if (key[scancode])
+      if (key[scancode] && !touch_holds[scancode] && !keyboard_holds(scancode))
          _handle_key_release(scancode);
       return !left_to_browser(e, scancode);
    }
@@ -164,6 +194,7 @@ void _web_release_keys(void)
 {
    int i;
    held_count = 0;
+   memset(touch_holds, 0, sizeof touch_holds);
    if (!keyboard_driver)
       return;
    for (i = 0; i < KEY_MAX; i++) {

@@ -12,9 +12,13 @@
 #include "allegro/internal/aintern.h"
 #include "web.h"
 
-/* No mouse or joystick driver: the game is played with the keyboard. */
+/* No mouse driver: the game is played with the keyboard, the page's touch
+ * controls (which press its keys) and the pads of the Gamepad API. */
 _DRIVER_INFO _mouse_driver_list[] = {{0, NULL, 0}};
-_DRIVER_INFO _joystick_driver_list[] = {{0, NULL, 0}};
+_DRIVER_INFO _joystick_driver_list[] = {
+   {JOYSTICK_WEB, &joystick_web, TRUE},
+   {0, NULL, 0}
+};
 
 _DRIVER_INFO _system_driver_list[] = {
    {SYSTEM_WEB, &system_web, TRUE},

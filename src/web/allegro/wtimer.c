@@ -61,7 +61,9 @@ EM_ASYNC_JS(void, sleep_until_event, (int ms), {
 static void web_rest(unsigned int ms, void (*callback)(void))
 {
    double end = emscripten_get_now() + ms;
-   if (!callback && _web_sound_resting() && ms < HOLD_LOOK_MS) {
+   /* A pad's buttons send the page no event: while one is read, the hold
+    * looks as often as it asks, or a short press of Start goes unseen. */
+   if (!callback && _web_sound_resting() && ms < HOLD_LOOK_MS && num_joysticks == 0) {
       _web_present();
       sleep_until_event(HOLD_LOOK_MS);
       return;

@@ -2,10 +2,11 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The page around the game: the canvas's scale, the browser's autoplay
-// rule, focus and visibility, and a new game once one has ended (a line on
-// the last picture says how). The game itself runs in earthguard.js /
-// earthguard.wasm, which loader.js downloads.
+// The page around the game: the browser's autoplay rule, focus and
+// visibility, and a new game once one has ended (a line on the last picture
+// says how). The game itself runs in earthguard.js / earthguard.wasm, which
+// loader.js downloads; fit.js sizes the picture and touch.js adds the touch
+// controls.
 'use strict';
 
 (function () {
@@ -16,19 +17,12 @@
   let game = null;       // the running game's module, null between games
   let ended = false;     // a game has ended and the next waits for the player
   let blurred = false;   // the page has lost the focus
-  let screenW = canvas.width;
-  let screenH = canvas.height;
+  // Called with each picture the game shows (true where it changed the
+  // canvas) and when the page draws on the canvas itself.
+  const pictureHooks = [];
 
-  // The largest whole scale at which the canvas and the lines around it fit
-  // the window; at least 1.
-  function fitCanvas() {
-    const header = document.querySelector('header').offsetHeight;
-    const below = document.getElementById('keys').offsetHeight + 60;
-    const room = Math.min((window.innerWidth - 8) / screenW, (window.innerHeight - header - below) / screenH);
-    const scale = Math.max(1, Math.floor(room));
-    canvas.style.width = screenW * scale + 'px';
-    canvas.style.height = screenH * scale + 'px';
-    canvas.dataset.scale = String(scale);
+  function pictureShown(put) {
+    for (const hook of pictureHooks) hook(put);
   }
 
   function soundState() {
@@ -78,6 +72,7 @@
       earthguardSound.attach(null);
     }
     drawEndLine();
+    pictureShown(true);
   }
 
   function newGame() {
@@ -91,14 +86,12 @@
     const config = {
       print: function (text) { console.log(text); },
       printErr: function (text) { console.error(text); },
-      onScreenSize: function (w, h) {
-        screenW = w;
-        screenH = h;
+      onScreenSize: function () {
         loading.hidden = true;
         canvas.hidden = false;
-        fitCanvas();
         canvas.focus();
       },
+      onFrame: pictureShown,
       onAudioOpen: function (context) {
         context.onstatechange = soundState;
         soundState();
@@ -132,7 +125,7 @@
   function onKey(event) {
     regainFocus();
     allowSound();
-    if (ended && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
+    if (ended && !event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
       event.preventDefault();
       newGame();
     }
@@ -145,17 +138,20 @@
 
   window.addEventListener('keydown', onKey, true);
   window.addEventListener('pointerdown', onPointer, true);
+  // A finger lets the page play sound only as it lifts.
+  window.addEventListener('pointerup', onPointer, true);
   // A click or a touch on the picture: pointerdown, which a touch sends
   // even where the touch controls keep the click from coming.
   canvas.addEventListener('pointerdown', newGame);
   window.addEventListener('blur', function () { blurred = true; tellAway(); });
   window.addEventListener('focus', function () { blurred = false; tellAway(); });
   document.addEventListener('visibilitychange', tellAway);
-  window.addEventListener('resize', fitCanvas);
 
   window.earthguardPage = {
     current: function () { return game; },
     ended: function () { return ended; },
+    newGame: newGame,
+    onPicture: function (hook) { pictureHooks.push(hook); },
   };
   start();
 })();
